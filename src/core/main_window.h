@@ -1,0 +1,65 @@
+#pragma once
+// The fields of the one main window that several subsystems share. The Qt main window and the
+// start-up logic build on this; the engine reads and writes these fields directly.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/models.h"
+#include "core/serial_port.h"
+#include "core/settings_data.h"
+#include "core/views.h"
+
+namespace halvik {
+
+class MainWindow {
+public:
+    explicit MainWindow(Settings_data loaded_settings) : settings(std::move(loaded_settings)) {}
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Written by the UI thread, read by the listener thread as a whole value.
+    std::atomic<AppStatus> status{AppStatus::MAIN};
+    // The pending-command slot: one value, the last writer wins.
+    std::atomic<ListenerCommand> listener_command{ListenerCommand::NOTHING};
+    std::atomic<bool> listener_running{false};
+
+    Settings_data settings;
+
+    // Open target ports; the index is the target index (at most one port, index 0).
+    std::vector<std::shared_ptr<SerialPort>> ser;
+    std::string port_name;
+    bool connection_status = false;
+
+    CalibrationRecord cal;                   // the working calibration (target at index 0)
+    std::vector<CalibrationRecord> cal_data;  // per target index; the pipeline's calibration
+    double f = kDefaultTimerRate;            // capture-timer rate in Hz
+    std::uint16_t fw_version = 0;
+    std::string model_label;
+
+    std::vector<int> target_numbers{1};
+    ShootingWindowLink* practise_window = nullptr;  // the open shooting window, if any
+    MainWindowView* view = nullptr;                  // the main window's labels, if built
+
+    std::string discipline;
+    bool decimals = false;
+
+    int received_shots_counter = 0;
+    int good_shots_counter = 0;
+    int connection_error_counter = 0;
+    int connection_slip_counter = 0;
+    int overflow_counter = 0;
+    int main_window_shots = 0;
+
+    // The captures of the previous frame that reached the duplicate check.
+    bool has_previous_frame = false;
+    std::uint16_t ICR1_p = 0;
+    std::uint16_t ICR3_p = 0;
+    std::uint16_t ICR4_p = 0;
+    std::uint16_t ICR5_p = 0;
+};
+
+}  // namespace halvik
