@@ -1,0 +1,39 @@
+#pragma once
+// The Prompter for the desktop: every question to the user as a Qt dialog.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/prompter.h"
+
+namespace halvik {
+
+class QtPrompter : public Prompter {
+public:
+    // Dialogs are parented to the given window (may be null).
+    explicit QtPrompter(QWidget* parent = nullptr) : parent_(parent) {}
+    void set_parent(QWidget* parent) { parent_ = parent; }
+
+    void info(const std::string& title, const std::string& text) override;
+    void warning(const std::string& title, const std::string& text) override;
+    bool ok_cancel(const std::string& title, const std::string& text) override;
+    std::optional<int> ask_integer(const std::string& title, const std::string& prompt, int initial,
+                                   int min, int max) override;
+    std::optional<double> ask_real(const std::string& title, const std::string& prompt,
+                                   double initial, double min, double max) override;
+    std::optional<std::string> ask_text(const std::string& title, const std::string& prompt,
+                                        const std::string& initial) override;
+    std::optional<std::string> open_file(const std::string& title,
+                                         const std::vector<FileFilter>& filters,
+                                         const std::string& start_dir) override;
+    std::optional<std::string> save_file(const std::string& title,
+                                         const std::vector<FileFilter>& filters,
+                                         const std::string& proposed_name,
+                                         const std::string& default_extension,
+                                         const std::string& start_dir) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+}  // namespace halvik
