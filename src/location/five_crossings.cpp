@@ -1,0 +1,47 @@
+#include "location/five_crossings.h"
+
+#include "location/search.h"
+
+namespace halvik {
+
+std::optional<Point> main_crossing(const CalibrationRecord& c, const PathDifferences& s,
+                                   double treshold) {
+    return cross_point(c.M1x, c.M1y, c.M3x, c.M3y, s.S13, c.M2x, c.M2y, c.M4x, c.M4y, s.S24,
+                       treshold);
+}
+
+std::optional<Point> main_crossing_supersonic(const CalibrationRecord& c, const PathDifferences& s,
+                                              double treshold) {
+    return cross_point(c.M1x, c.M1y, c.M3x, c.M3y, s.S13, c.M2x, c.M2y, c.M3x, c.M3y, s.S23,
+                       treshold);
+}
+
+std::array<std::optional<Point>, 4> side_crossings(const CalibrationRecord& c,
+                                                   const PathDifferences& s, double treshold) {
+    return {
+        cross_point(c.M1x, c.M1y, c.M2x, c.M2y, s.S12, c.M2x, c.M2y, c.M3x, c.M3y, s.S23, treshold),
+        cross_point(c.M2x, c.M2y, c.M3x, c.M3y, s.S23, c.M3x, c.M3y, c.M4x, c.M4y, s.S34, treshold),
+        cross_point(c.M3x, c.M3y, c.M4x, c.M4y, s.S34, c.M1x, c.M1y, c.M4x, c.M4y, s.S14, treshold),
+        cross_point(c.M1x, c.M1y, c.M2x, c.M2y, s.S12, c.M1x, c.M1y, c.M4x, c.M4y, s.S14, treshold),
+    };
+}
+
+FiveCrossings five_crossings(const CalibrationRecord& cal, const PathDifferences& s,
+                             double main_treshold, double side_treshold) {
+    FiveCrossings result;
+    result.main = main_crossing(cal, s, main_treshold);
+    if (!result.main) {
+        return result;
+    }
+    result.sides = side_crossings(cal, s, side_treshold);
+    for (const auto& side : result.sides) {
+        if (!side) {
+            return result;
+        }
+    }
+    result.self_deviation = error_estimate(*result.main, *result.sides[0], *result.sides[1],
+                                           *result.sides[2], *result.sides[3]);
+    return result;
+}
+
+}  // namespace halvik

@@ -1,0 +1,227 @@
+#include "location/search.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/console.h"
+#include "location/search_detail.h"
+
+namespace halvik {
+namespace search_detail {
+
+Branch::Branch(double Ax, double Ay, double Bx, double By, double Sab)
+    : Ox_((Ax + Bx) / 2), Oy_((Ay + By) / 2), Sab_(Sab), Sab_sq_(Sab * Sab) {
+    double q = 0;
+    if (Ax == Bx) {
+        q = Ay > By ? -pi / 2 : pi / 2;
+    } else if (Ax < Bx) {
+        q = std::atan((Ay - By) / (Ax - Bx));
+    } else {
+        q = pi + std::atan((Ay - By) / (Ax - Bx));
+    }
+    cos_q_ = std::cos(q);
+    sin_q_ = std::sin(q);
+    focal_distance_ = std::sqrt((Ax - Bx) * (Ax - Bx) + (Ay - By) * (Ay - By));
+    a_ = focal_distance_ / 2;
+    four_a_ = 4 * a_;
+}
+
+Estimate estimate(const CandidatePair& P1, const CandidatePair& P1p, const CandidatePair& P1n,
+                  const CandidatePair& P2, const CandidatePair& P2p, const CandidatePair& P2n) {
+    // Which candidates to follow: the closest of the four pairings, the earlier on a tie.
+    const double d[4] = {distance(P1[0], P2[0]), distance(P1[1], P2[0]), distance(P1[0], P2[1]),
+                         distance(P1[1], P2[1])};
+    int pairing = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (d[i] < d[pairing]) {
+            pairing = i;
+        }
+    }
+    int c1 = pairing % 2;
+    int c2 = pairing / 2;
+
+    // The crossing of the two secants through the probe points.
+    Point S1p = P1p[c1];
+    Point S1n = P1n[c1];
+    Point S2p = P2p[c2];
+    Point S2n = P2n[c2];
+    const double k1 = (S1n.y - S1p.y) / (S1n.x - S1p.x);
+    const double k2 = (S2n.y - S2p.y) / (S2n.x - S2p.x);
+    const double x = (k1 * S1p.x - S1p.y - k2 * S2p.x + S2p.y) / (k1 - k2);
+    const double y = (x - S1p.x) * k1 + S1p.y;
+    const Point e{x, y};
+
+    // Follow again the candidates nearest to the estimate. A non-finite estimate makes every
+    // comparison false.
+    c1 = distance(P1[0], e) <= distance(P1[1], e) ? 0 : 1;
+    c2 = distance(P2[0], e) <= distance(P2[1], e) ? 0 : 1;
+    S1p = P1p[c1];
+    S1n = P1n[c1];
+    S2p = P2p[c2];
+    S2n = P2n[c2];
+
+    const double d1p = distance(S1p, e);
+    const double d1n = distance(S1n, e);
+    const double d2p = distance(S2p, e);
+    const double d2n = distance(S2n, e);
+    const double near1 = d1p < d1n ? d1p : d1n;
+    const double near2 = d2p < d2n ? d2p : d2n;
+
+    Estimate result;
+    result.first_up = d1p < d1n;
+    result.second_up = d2p < d2n;
+    result.pairing = pairing;
+    result.closer_first = near1 < near2;
+    result.x = x;
+    result.y = y;
+    return result;
+}
+
+namespace {
+
+LinEstimate to_public(const Estimate& e) {
+    LinEstimate result;
+    result.direction = std::string{e.first_up ? 'p' : 'n', e.second_up ? 'p' : 'n'};
+    result.pairing = e.pairing;
+    result.closer_curve = e.closer_first ? "P1" : "P2";
+    result.x = e.x;
+    result.y = e.y;
+    return result;
+}
+
+// Halves the interval towards the estimate: "p" keeps the upper half, "n" the lower.
+void halve(Interval& interval, bool up) {
+    if (up) {
+        interval.low = interval.param;
+    } else {
+        interval.high = interval.param;
+    }
+    interval.param = (interval.low + interval.high) / 2;
+}
+
+constexpr int kIterationCap = 100;  // the loop runs while the counter is below this
+constexpr double kFirstProbeStep = 100.0;
+constexpr double kSmallestProbeStep = 0.000001;
+constexpr double kWidening = 5;
+
+}  // namespace
+
+std::optional<Point> search(const Branch& first, const Branch& second, double treshold, bool debug,
+                            const Observer& observer) {
+    double diff = kFirstProbeStep;
+    Interval b1{first.start(), 5 * first.focal_distance(), 0};
+    b1.param = (b1.low + b1.high) / 2;
+    Interval b2{second.start(), 5 * second.focal_distance(), 0};
+    b2.param = (b2.low + b2.high) / 2;
+    const double floor1 = b1.low;
+    const double floor2 = b2.low;
+
+    CandidatePair P1;
+    CandidatePair P2;
+    for (int iteration = 1; iteration < kIterationCap; ++iteration) {
+        P1 = first.point(b1.param);
+        P2 = second.point(b2.param);
+        const double error = dist_points(P1, P2);
+        if (error < treshold) {
+            if (observer) {
+                observer(Step{iteration, diff, error, b1, b2, std::nullopt, b1, b2});
+            }
+            break;
+        }
+        Step step;
+        if (observer) {
+            step = Step{iteration, diff, error, b1, b2, std::nullopt, {}, {}};
+        }
+
+        // How far candidate 0 moves between the limits, as they stand now.
+        const double span1 = distance(first.first(b1.high), first.first(b1.low));
+        const double span2 = distance(second.first(b2.high), second.first(b2.low));
+
+        const Estimate est =
+            estimate(P1, first.point(b1.param + diff), first.point(b1.param - diff), P2,
+                     second.point(b2.param + diff), second.point(b2.param - diff));
+        if (debug && iteration > 1) {
+            console::printf("Current error %g", error);
+            console::printf("x is %d", iteration);
+            console::printf("Current linear estimate %.2f  %.2f", est.x, est.y);
+            console::printf("Closer curve:%s", est.closer_first ? "P1" : "P2");
+            console::printf("Direction %c%c", est.first_up ? 'p' : 'n', est.second_up ? 'p' : 'n');
+        }
+
+        // An interval whose ends lie too close together cannot hold the crossing: widen it.
+        if (span1 < 2 * treshold) {
+            b1.high = b1.high + kWidening;
+            b1.low = std::max(b1.low - kWidening, floor1);
+            console::line("P1 limits too small, expanding");
+        }
+        if (span2 < 2 * treshold) {
+            b2.high = b2.high + kWidening;
+            b2.low = std::max(b2.low - kWidening, floor2);
+            console::line("P2 limits too small, expanding");
+        }
+
+        // The branch whose probes are nearer the estimate stays; the other one is halved.
+        if (est.closer_first) {
+            halve(b2, est.second_up);
+        } else {
+            halve(b1, est.first_up);
+        }
+
+        diff = diff / 2;
+        if (diff < kSmallestProbeStep) {
+            diff = kSmallestProbeStep;
+        }
+        if (observer) {
+            step.estimate = to_public(est);
+            step.first_after = b1;
+            step.second_after = b2;
+            observer(step);
+        }
+    }
+
+    // The first pairing closer than the threshold decides; the answer lies on the first branch.
+    if (distance(P1[0], P2[0]) < treshold) return P1[0];
+    if (distance(P1[1], P2[0]) < treshold) return P1[1];
+    if (distance(P1[0], P2[1]) < treshold) return P1[0];
+    if (distance(P1[1], P2[1]) < treshold) return P1[1];
+    return std::nullopt;
+}
+
+}  // namespace search_detail
+
+std::optional<Point> cross_point(double Ax, double Ay, double Bx, double By, double Sab, double Cx,
+                                 double Cy, double Dx, double Dy, double Scd, double treshold,
+                                 bool debug) {
+    return search_detail::search(search_detail::Branch(Ax, Ay, Bx, By, Sab),
+                                 search_detail::Branch(Cx, Cy, Dx, Dy, Scd), treshold, debug);
+}
+
+LinEstimate lin_estimate(const CandidatePair& P1, const CandidatePair& P1p,
+                         const CandidatePair& P1n, const CandidatePair& P2,
+                         const CandidatePair& P2p, const CandidatePair& P2n) {
+    return search_detail::to_public(search_detail::estimate(P1, P1p, P1n, P2, P2p, P2n));
+}
+
+double dist_points(const CandidatePair& P1, const CandidatePair& P2) {
+    const double d[4] = {
+        search_detail::distance(P1[0], P2[0]), search_detail::distance(P1[1], P2[0]),
+        search_detail::distance(P1[0], P2[1]), search_detail::distance(P1[1], P2[1])};
+    double smallest = d[0];
+    for (int i = 1; i < 4; ++i) {
+        if (d[i] < smallest) {
+            smallest = d[i];
+        }
+    }
+    return smallest;
+}
+
+double error_estimate(const Point& X, const Point& X1, const Point& X2, const Point& X3,
+                      const Point& X4) {
+    const Point mean{(X.x + X1.x + X2.x + X3.x + X4.x) / 5, (X.y + X1.y + X2.y + X3.y + X4.y) / 5};
+    const double sum = search_detail::distance(X, mean) + search_detail::distance(X1, mean) +
+                       search_detail::distance(X2, mean) + search_detail::distance(X3, mean) +
+                       search_detail::distance(X4, mean);
+    return sum / 5;
+}
+
+}  // namespace halvik

@@ -1,0 +1,85 @@
+#pragma once
+// Inner workings of the intersection search, open to tests and to the batch solvers: a branch
+// whose constants are computed once, the compact secant estimate and a step-by-step observer.
+
+#include <cmath>
+#include <functional>
+#include <optional>
+
+#include "location/geometry.h"
+#include "location/search.h"
+
+namespace halvik::search_detail {
+
+// One hyperbola branch with everything that does not depend on the branch parameter computed
+// once. point() gives exactly the bits that calc_point gives for the same foci and Sab.
+class Branch {
+  public:
+    Branch(double Ax, double Ay, double Bx, double By, double Sab);
+
+    CandidatePair point(double Sa) const {
+        const double x = (2 * Sa * Sab_ - Sab_sq_) / four_a_;
+        const double h = Sa * Sa - (a_ + x) * (a_ + x);
+        const double xc = x * cos_q_;
+        const double xs = x * sin_q_;
+        if (h > 0) {
+            // For the mirror point y changes sign, which flips these products exactly.
+            const double y = std::sqrt(h);
+            const double ys = y * sin_q_;
+            const double yc = y * cos_q_;
+            return {Point{xc - ys + Ox_, xs + yc + Oy_}, Point{xc + ys + Ox_, xs - yc + Oy_}};
+        }
+        const Point on_line{xc - 0.0 * sin_q_ + Ox_, xs + 0.0 * cos_q_ + Oy_};
+        return {on_line, on_line};
+    }
+
+    // Candidate 0 alone, as point(Sa)[0].
+    Point first(double Sa) const { return point(Sa)[0]; }
+
+    double start() const { return a_ + Sab_ / 2; }  // the branch's smallest parameter
+    double focal_distance() const { return focal_distance_; }
+
+  private:
+    double Ox_, Oy_, a_, four_a_, Sab_, Sab_sq_, cos_q_, sin_q_, focal_distance_;
+};
+
+inline double distance(const Point& p, const Point& q) {
+    return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
+}
+
+// lin_estimate without the strings: the same decisions, for the inner loop.
+struct Estimate {
+    bool first_up = false;   // first letter "p"
+    bool second_up = false;  // second letter "p"
+    int pairing = 0;
+    bool closer_first = false;  // closer curve "P1"
+    double x = 0;
+    double y = 0;
+};
+
+Estimate estimate(const CandidatePair& P1, const CandidatePair& P1p, const CandidatePair& P1n,
+                  const CandidatePair& P2, const CandidatePair& P2p, const CandidatePair& P2n);
+
+struct Interval {
+    double low = 0;
+    double high = 0;
+    double param = 0;
+};
+
+// What one iteration saw and did, for observers. `estimate` is empty on the iteration that left
+// the loop because the error fell below the threshold.
+struct Step {
+    int iteration = 0;
+    double diff = 0;
+    double error = 0;
+    Interval first_before, second_before;
+    std::optional<LinEstimate> estimate;
+    Interval first_after, second_after;
+};
+using Observer = std::function<void(const Step&)>;
+
+// The search of cross_point over two prepared branches; the observer (if any) sees every step.
+std::optional<Point> search(const Branch& first, const Branch& second, double treshold,
+                            bool debug = false, const Observer& observer = {});
+
+}  // namespace halvik::search_detail
