@@ -11,6 +11,7 @@
 
 #include "faces/air_faces.h"
 #include "faces/smallbore_faces.h"
+#include "faces/pistol_faces.h"
 #include "faces/target_face.h"
 
 namespace halvik {
@@ -34,6 +35,11 @@ const std::vector<std::pair<std::string_view, Maker>>& registry() {
         entry<biathlon_target>("biathlon_target"),
         entry<bench_rest_50m>("bench_rest_50m"),
         // Faces of other files: append below this line.
+        entry<smallbore_pistol_target_50m>("smallbore_pistol_target_50m"),
+        entry<centerfire_pistol_target_25m>("centerfire_pistol_target_25m"),
+        entry<rapid_fire_SP_target>("rapid_fire_SP_target"),
+        entry<rapid_fire_CFP_target>("rapid_fire_CFP_target"),
+        entry<large_test_target>("large_test_target"),
     };
     return faces;
 }
