@@ -1,6 +1,7 @@
 #include "location/five_crossings.h"
 
 #include "location/search.h"
+#include "location/search_detail.h"
 
 namespace halvik {
 
@@ -18,11 +19,17 @@ std::optional<Point> main_crossing_supersonic(const CalibrationRecord& c, const 
 
 std::array<std::optional<Point>, 4> side_crossings(const CalibrationRecord& c,
                                                    const PathDifferences& s, double treshold) {
+    // Four branches serve the four crossings; each is prepared once.
+    using search_detail::Branch;
+    const Branch b12(c.M1x, c.M1y, c.M2x, c.M2y, s.S12);
+    const Branch b23(c.M2x, c.M2y, c.M3x, c.M3y, s.S23);
+    const Branch b34(c.M3x, c.M3y, c.M4x, c.M4y, s.S34);
+    const Branch b14(c.M1x, c.M1y, c.M4x, c.M4y, s.S14);
     return {
-        cross_point(c.M1x, c.M1y, c.M2x, c.M2y, s.S12, c.M2x, c.M2y, c.M3x, c.M3y, s.S23, treshold),
-        cross_point(c.M2x, c.M2y, c.M3x, c.M3y, s.S23, c.M3x, c.M3y, c.M4x, c.M4y, s.S34, treshold),
-        cross_point(c.M3x, c.M3y, c.M4x, c.M4y, s.S34, c.M1x, c.M1y, c.M4x, c.M4y, s.S14, treshold),
-        cross_point(c.M1x, c.M1y, c.M2x, c.M2y, s.S12, c.M1x, c.M1y, c.M4x, c.M4y, s.S14, treshold),
+        search_detail::search(b12, b23, treshold),
+        search_detail::search(b23, b34, treshold),
+        search_detail::search(b34, b14, treshold),
+        search_detail::search(b12, b14, treshold),
     };
 }
 

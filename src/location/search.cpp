@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/console.h"
 #include "location/search_detail.h"
@@ -99,6 +100,23 @@ void halve(Interval& interval, bool up) {
     interval.param = (interval.low + interval.high) / 2;
 }
 
+// Candidate 0 at one limit of an interval, recomputed only when that limit moves (a limit
+// changes at most once per iteration, the two points are needed every iteration).
+class LimitPoint {
+  public:
+    const Point& at(const Branch& branch, double param) {
+        if (!(param == param_)) {
+            param_ = param;
+            point_ = branch.first(param);
+        }
+        return point_;
+    }
+
+  private:
+    double param_ = std::numeric_limits<double>::quiet_NaN();
+    Point point_;
+};
+
 constexpr int kIterationCap = 100;  // the loop runs while the counter is below this
 constexpr double kFirstProbeStep = 100.0;
 constexpr double kSmallestProbeStep = 0.000001;
@@ -118,6 +136,7 @@ std::optional<Point> search(const Branch& first, const Branch& second, double tr
 
     CandidatePair P1;
     CandidatePair P2;
+    LimitPoint high1, low1, high2, low2;
     for (int iteration = 1; iteration < kIterationCap; ++iteration) {
         P1 = first.point(b1.param);
         P2 = second.point(b2.param);
@@ -134,8 +153,8 @@ std::optional<Point> search(const Branch& first, const Branch& second, double tr
         }
 
         // How far candidate 0 moves between the limits, as they stand now.
-        const double span1 = distance(first.first(b1.high), first.first(b1.low));
-        const double span2 = distance(second.first(b2.high), second.first(b2.low));
+        const double span1 = distance(high1.at(first, b1.high), low1.at(first, b1.low));
+        const double span2 = distance(high2.at(second, b2.high), low2.at(second, b2.low));
 
         const Estimate est =
             estimate(P1, first.point(b1.param + diff), first.point(b1.param - diff), P2,
