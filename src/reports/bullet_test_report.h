@@ -1,0 +1,34 @@
+#pragma once
+// The ammunition test report: one page with the score lines, the enlarged group on the face, a
+// histogram of the scores and the group statistics.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "faces/draw_functions.h"
+#include "reports/file_opener.h"
+#include "reports/histogram.h"
+
+namespace halvik {
+
+struct BulletTestReportData {
+    std::string discipline;
+    ShotList shots;              // mm, newest first, centred on their mean
+    std::vector<double> scores;  // counted scores, oldest first
+    std::string comment;
+    std::string date;
+    bool decimals = true;  // the report writes decimal scores whatever this says
+    std::vector<int> inner_ten_list;
+};
+
+inline constexpr double kGroupZoom = 3.5;
+
+// Writes the report to `filename` and opens it; returns whether it was written. A group of
+// fewer than two shots or all at one point, a discipline without a face or a file that cannot
+// be written yield none (and a console line).
+bool make_bullet_test_report(const BulletTestReportData& data,
+                             const std::filesystem::path& filename, HistogramRenderer& histogram,
+                             FileOpener& opener);
+
+}  // namespace halvik
