@@ -12,6 +12,7 @@
 #include "faces/air_faces.h"
 #include "faces/smallbore_faces.h"
 #include "faces/pistol_faces.h"
+#include "faces/running_target_faces.h"
 #include "faces/target_face.h"
 
 namespace halvik {
@@ -40,6 +41,8 @@ const std::vector<std::pair<std::string_view, Maker>>& registry() {
         entry<rapid_fire_SP_target>("rapid_fire_SP_target"),
         entry<rapid_fire_CFP_target>("rapid_fire_CFP_target"),
         entry<large_test_target>("large_test_target"),
+        entry<moving_target_50m>("moving_target_50m"),
+        entry<moving_target_50m_moose>("moving_target_50m_moose"),
     };
     return faces;
 }

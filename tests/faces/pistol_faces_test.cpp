@@ -3,42 +3,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-#include <map>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "faces/number_probe.h"
+#include "faces/face_checks.h"
 #include "faces/target_face.h"
 
 namespace halvik {
 namespace {
 
 using face::Rgb;
-using testing::at;
-using testing::colour_name;
-using testing::match_number;
-using testing::on_diagonal;
-using testing::rgb_at;
+using namespace testing;
 constexpr Rgb background = face::palette::background;
 constexpr Rgb black = face::palette::black;
 constexpr Rgb white = face::palette::white;
 constexpr Rgb grey = face::palette::light_grey;
-
-std::unique_ptr<TargetFace> face_named(const std::string& name) {
-    auto f = make_face(name);
-    if (!f) ADD_FAILURE() << "no face class " << name;
-    return f;
-}
-
-struct ScoreCase {
-    const char* face;
-    double r;
-    double score;
-    bool inner;
-};
 
 TEST(PistolFaces, score_the_listed_distances_in_every_direction) {
     const std::vector<ScoreCase> cases = {
@@ -83,68 +63,13 @@ TEST(PistolFaces, score_the_listed_distances_in_every_direction) {
         {"large_test_target", 252.9, 0.0, false},
         {"large_test_target", 400.0, 0.0, false},
     };
-    std::map<std::string, std::unique_ptr<TargetFace>> faces;
-    for (const ScoreCase& c : cases) {
-        auto& f = faces[c.face];
-        if (!f) f = face_named(c.face);
-        ASSERT_TRUE(f);
-        const double positions[][2] = {{c.r, 0}, {0, c.r}, {-c.r, 0}, {0, -c.r}};
-        for (const auto& p : positions) {
-            const FaceScore s = f->return_score(p[0], p[1]);
-            EXPECT_DOUBLE_EQ(s.score, c.score) << c.face << " at (" << p[0] << ", " << p[1] << ")";
-            EXPECT_EQ(s.inner, c.inner) << c.face << " at (" << p[0] << ", " << p[1] << ")";
-        }
-    }
+    expect_scores(cases);
 }
 
 TEST(PistolFaces, non_finite_positions_score_nothing) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    for (const char* name :
-         {"smallbore_pistol_target_50m", "centerfire_pistol_target_25m", "rapid_fire_SP_target",
-          "rapid_fire_CFP_target", "large_test_target"}) {
-        const auto f = face_named(name);
-        ASSERT_TRUE(f);
-        for (const auto& [x, y] : {std::pair{nan, 0.0}, {0.0, nan}, {inf, 0.0}, {0.0, -inf}}) {
-            const FaceScore s = f->return_score(x, y);
-            EXPECT_EQ(s.score, 0.0) << name;
-            EXPECT_FALSE(s.inner) << name;
-        }
-    }
-}
-
-// A circle as drawn: the colour on its line and just outside and inside it.
-struct RingAt {
-    int radius;
-    Rgb line;
-    Rgb outside;
-    Rgb inside;
-};
-
-void expect_rings(const cv::Mat& raster, const std::vector<RingAt>& rings) {
-    for (const RingAt& ring : rings) {
-        EXPECT_EQ(on_diagonal(raster, ring.radius), colour_name(ring.line))
-            << "line at " << ring.radius;
-        EXPECT_EQ(on_diagonal(raster, ring.radius + 4.5), colour_name(ring.outside))
-            << "outside " << ring.radius;
-        EXPECT_EQ(on_diagonal(raster, ring.radius - 4.5), colour_name(ring.inside))
-            << "inside " << ring.radius;
-    }
-}
-
-struct NumberAt {
-    const char* text;
-    int col;
-    int row;
-    Rgb colour;
-};
-
-void expect_numbers(const cv::Mat& raster, const std::vector<NumberAt>& numbers) {
-    for (const NumberAt& n : numbers) {
-        const auto m = match_number(raster, n.text, n.col, n.row, n.colour);
-        EXPECT_GT(m.covered, 40) << n.text << " at " << n.col << ", " << n.row;
-        EXPECT_EQ(m.wrong, 0) << n.text << " at " << n.col << ", " << n.row;
-    }
+    expect_non_finite_scores_nothing({"smallbore_pistol_target_50m", "centerfire_pistol_target_25m",
+                                      "rapid_fire_SP_target", "rapid_fire_CFP_target",
+                                      "large_test_target"});
 }
 
 TEST(PistolFaces, precision_face_draws_its_rings_from_the_scale) {
