@@ -1,0 +1,49 @@
+// halvik-tool: the command-line companion for service work.
+//
+// Each subcommand lives in a file of its own (tool_<name>.cpp) with one entry function. To add
+// one: declare its entry function below and add one line to `subcommands`. Nothing else here
+// needs to change. An entry returns the process exit code: 0 done, 1 failed, 2 bad usage.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halvik::tool {
+
+using Args = std::vector<std::string>;  // the arguments after the subcommand's name
+
+int face(const Args& args);
+int score(const Args& args);
+
+struct Subcommand {
+    std::string_view name;
+    std::string_view usage;
+    int (*run)(const Args&);
+};
+
+constexpr Subcommand subcommands[] = {
+    {"face", "face CLASS [--shot X,Y[,N]]... [--calibre MM] [--numbers] -o FILE.png", face},
+    {"score", "score CLASS X Y", score},
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: halvik-tool SUBCOMMAND ...\n");
+    for (const Subcommand& s : subcommands) {
+        std::fprintf(stderr, "  halvik-tool %.*s\n", int(s.usage.size()), s.usage.data());
+    }
+    return 2;
+}
+
+}  // namespace halvik::tool
+
+int main(int argc, char** argv) {
+    using namespace halvik::tool;
+    if (argc < 2) return usage();
+    const std::string_view name = argv[1];
+    for (const Subcommand& s : subcommands) {
+        if (s.name == name) return s.run(Args(argv + 2, argv + argc));
+    }
+    std::fprintf(stderr, "halvik-tool: unknown subcommand \"%s\"\n", argv[1]);
+    return usage();
+}
