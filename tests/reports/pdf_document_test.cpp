@@ -1,0 +1,133 @@
+#include "reports/pdf_document.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <fstream>
+
+#include "pdf_probe.h"
+#include "support/temp_data_dir.h"
+
+namespace halvik {
+namespace {
+
+using ::testing::Contains;
+using testing::PdfProbe;
+using testing::RenderedPage;
+
+class PdfDocumentTest : public ::testing::Test {
+  protected:
+    halvik::testing::TempDataDir dir;
+    std::filesystem::path file = dir.root() / "page.pdf";
+};
+
+TEST_F(PdfDocumentTest, texts_stand_at_their_points_in_both_fonts_on_an_a4_page) {
+    {
+        PdfDocument doc;
+        PdfPage page = doc.add_page();
+        page.text(100, 700, "Plain", PdfFont::Helvetica, 14);
+        page.text(300, 500.5, "Bold", PdfFont::HelveticaBold, 14);
+        page.text(50, 60, "Small", PdfFont::Helvetica, 8);
+        page.text(20, 30, "J\xC3\xB6rvel");  // UTF-8 in, Latin-1 out
+        doc.save(file);
+    }
+    PdfProbe probe(file);
+    EXPECT_EQ(probe.pages(), 1);
+    EXPECT_THAT(testing::run_tool("pdfinfo '" + file.string() + "'"),
+                ::testing::HasSubstr("595.276 x 841.89 pts (A4)"));
+    for (const auto& [text, x, y] : {std::tuple{"Plain", 100.0, 700.0},
+                                     {"Bold", 300.0, 500.5},
+                                     {"Small", 50.0, 60.0},
+                                     {"J\xC3\xB6rvel", 20.0, 30.0}}) {
+        const auto word = probe.find(1, text);
+        ASSERT_TRUE(word) << text;
+        EXPECT_NEAR(word->x, x, 0.2) << text;
+        EXPECT_NEAR(word->baseline, y, 0.3) << text;
+    }
+    EXPECT_THAT(probe.fonts(), Contains("Helvetica"));
+    EXPECT_THAT(probe.fonts(), Contains("Helvetica-Bold"));
+}
+
+std::vector<std::uint8_t> png_of(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+TEST_F(PdfDocumentTest, shapes_and_pictures_land_where_they_are_placed) {
+    cv::Mat red(40, 60, CV_8UC3, cv::Scalar(255, 0, 0));       // red in red-green-blue order
+    red(cv::Rect(0, 0, 30, 40)).setTo(cv::Scalar(0, 0, 255));  // left half blue
+    QImage green(16, 16, QImage::Format_RGB888);
+    green.fill(QColor(0, 200, 0));
+    {
+        PdfDocument doc;
+        PdfPage page = doc.add_page();
+        page.line(100, 100, 200, 100);
+        page.circle(mm(105), mm(120), mm(10));
+        page.rectangle(300, 600, 100, 50);
+        page.picture_rgb(red, 50, 400, 120, 80);
+        page.picture_png(png_of(green), 400, 300, 100, 100);
+        doc.save(file);
+    }
+    RenderedPage rendered(file, 1, 144);
+    EXPECT_LT(rendered.darkest_near(150, 100, 0.6), 128) << "line";
+    EXPECT_LT(rendered.darkest_near(mm(115), mm(120), 0.6), 128) << "circle edge, right";
+    EXPECT_LT(rendered.darkest_near(mm(105), mm(130), 0.6), 128) << "circle edge, top";
+    EXPECT_GT(rendered.darkest_near(mm(105), mm(120), 3), 250) << "circle is open";
+    EXPECT_LT(rendered.darkest_near(300, 625, 0.6), 128) << "rectangle, left side";
+    EXPECT_LT(rendered.darkest_near(350, 650, 0.6), 128) << "rectangle, top side";
+    EXPECT_GT(rendered.darkest_near(350, 625, 5), 250) << "rectangle is open";
+
+    EXPECT_EQ(rendered.rgb_at(80, 440), (std::array<int, 3>{0, 0, 255}));   // blue half
+    EXPECT_EQ(rendered.rgb_at(140, 440), (std::array<int, 3>{255, 0, 0}));  // red half
+    EXPECT_EQ(rendered.rgb_at(45, 440), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(rendered.rgb_at(110, 485), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(rendered.rgb_at(450, 350), (std::array<int, 3>{0, 200, 0}));
+    EXPECT_EQ(rendered.rgb_at(395, 350), (std::array<int, 3>{255, 255, 255}));
+
+    const auto pictures = PdfProbe(file).pictures();
+    ASSERT_EQ(pictures.size(), 2U);
+    EXPECT_EQ(pictures[0].width, 60);
+    EXPECT_EQ(pictures[0].height, 40);
+}
+
+TEST_F(PdfDocumentTest, library_failures_become_pdf_errors) {
+    PdfDocument doc;
+    PdfPage page = doc.add_page();
+    const std::vector<std::uint8_t> not_png = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_THROW(page.picture_png(not_png, 0, 0, 10, 10), PdfError);
+    EXPECT_THROW(page.picture_rgb(cv::Mat(4, 4, CV_8UC1), 0, 0, 10, 10), PdfError);
+    // The document stays usable after a failure.
+    page.text(20, 20, "after");
+    doc.save(file);
+    EXPECT_TRUE(PdfProbe(file).find(1, "after"));
+}
+
+TEST_F(PdfDocumentTest, a_file_that_cannot_be_written_is_a_pdf_error) {
+    PdfDocument doc;
+    doc.add_page().text(20, 20, "lost");
+    const auto nowhere = dir.root() / "no such folder" / "page.pdf";
+    EXPECT_THROW(doc.save(nowhere), PdfError);
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+TEST(WinAnsiText, keeps_latin1_letters_and_marks_the_rest) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Plain 10.4", "Plain 10.4"},
+        {"J\xC3\xB6rvel \xC3\x85se", "J\xF6rvel \xC5se"},  // two-byte Latin-1 letters
+        {"\xE2\x82\xAC"
+         "5",
+         "?5"},                       // a three-byte sign
+        {"\xF0\x9F\x8E\xAF!", "?!"},  // a four-byte sign
+        {"a\xC3", "a?"},              // cut short
+        {"\x80x", "?x"},              // stray continuation
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(to_win_ansi(in), out) << in;
+}
+
+}  // namespace
+}  // namespace halvik
