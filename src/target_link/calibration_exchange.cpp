@@ -1,0 +1,259 @@
+#include "target_link/calibration_exchange.h"
+
+#include <exception>
+
+#include "core/console.h"
+#include "protocol/calibration_block.h"
+#include "protocol/commands.h"
+#include "protocol/firmware.h"
+#include "protocol/replies.h"
+#include "target_link/calibration_file.h"
+#include "target_link/port_discovery.h"
+
+namespace halvik {
+namespace {
+
+// Versions below this keep only the microphone positions and cal_temp.
+constexpr std::uint16_t kFirstVersionKeepingSoundSpeed = 6;
+// The version query counts the waiting bytes this many times without pausing.
+constexpr int kVersionChecks = 201;
+
+void show_message(MainWindow& mw, const std::string& text) {
+    if (mw.view != nullptr) {
+        mw.view->main_window_message(text);
+    }
+}
+
+std::shared_ptr<SerialPort> port0(MainWindow& mw) {
+    if (mw.ser.empty() || !mw.ser[0]) {
+        throw SerialError("no target port is open");
+    }
+    return mw.ser[0];
+}
+
+class DepthGuard {
+  public:
+    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+  private:
+    int& depth_;
+};
+
+struct Bound {
+    const char* name;
+    double low;
+    double high;
+};
+
+}  // namespace
+
+void get_fw_version(TargetLink& link) {
+    MainWindow& mw = link.mw;
+    auto port = port0(mw);
+    port->reset_input_buffer();
+    port->send(version_command());
+    link.clock.pause(2);
+    std::uint16_t version = 0;
+    bool answered = false;
+    for (int i = 0; i < kVersionChecks && !answered; ++i) {
+        if (is_version_reply(port->bytes_waiting())) {
+            version = decode_version_reply(port->read(kVersionReplySize));
+            answered = true;
+        }
+    }
+    if (!answered) {
+        console::line("FW timer timeout");
+    }
+    mw.fw_version = version;
+    show_message(mw, "FW version " + std::to_string(version));
+    if (version > 1000 && version < 4000) {
+        console::line("Changing f to 2MHz");
+    }
+    mw.f = timer_rate_for_version(version, mw.f);
+    if (const auto family = firmware_family(version)) {
+        mw.model_label = family->model_label;
+        if (mw.view != nullptr) {
+            mw.view->set_target_label(family->model_label);
+        }
+    }
+}
+
+void restore_default_cal_except_temp(CalibrationRecord& cal, std::uint16_t fw_version) {
+    const CalibrationRecord defaults;
+    if (fw_version < kFirstVersionKeepingSoundSpeed) {
+        cal.v = defaults.v;
+        cal.offset_13 = defaults.offset_13;
+        cal.offset_24 = defaults.offset_24;
+    } else {
+        console::line("using all cal values from target");
+    }
+    cal.vx_13 = defaults.vx_13;
+    cal.vx_24 = defaults.vx_24;
+}
+
+void restore_to_default_cal(MainWindow& mw) {
+    mw.cal = CalibrationRecord{};
+}
+
+void send_cal(TargetLink& link) {
+    auto port = port0(link.mw);
+    write_calibration_upload(link.mw.cal, [&](const Bytes& bytes) { port->send(bytes); });
+}
+
+std::string first_implausible_value(const CalibrationRecord& cal) {
+    // Nominal positions +-500 mm, sound speed 344 +-500 m/s.
+    const Bound bounds[] = {
+        {"M1x", -600, 400},         {"M1y", -615, 385},    {"M2x", -400, 600},
+        {"M2y", -615, 385},         {"M3x", -400, 600},    {"M3y", -385, 615},
+        {"M4x", -600, 400},         {"M4y", -385, 615},    {"v", -156, 844},
+        {"vx_13", 0.95, 1.2},       {"vx_24", 0.95, 1.2},  {"offset_13", -2000, 2000},
+        {"offset_24", -2000, 2000}, {"cal_temp", 75, 275},
+    };
+    const auto values = cal.values();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i] > bounds[i].high || values[i] < bounds[i].low) {
+            return bounds[i].name;
+        }
+    }
+    return {};
+}
+
+bool calibration_sanity_check(TargetLink& link) {
+    MainWindow& mw = link.mw;
+    if (mw.fw_version > 3000 && mw.fw_version < 4000) {
+        console::line("Omitting sanity check, linear cal detected");
+        return true;
+    }
+    const std::string bad = first_implausible_value(mw.cal);
+    if (bad.empty()) {
+        return true;
+    }
+    console::printf("Implausible calibration value %s", bad.c_str());
+    load_last_cal(link);
+    return false;
+}
+
+void load_last_cal(TargetLink& link) {
+    MainWindow& mw = link.mw;
+    console::line("Cal data corrupted, loading old data");
+    // Each round uploads and reads back, and the read checks again: a target that does not
+    // store what it is sent gets the last calibration once and the defaults once, no more.
+    if (link.fallback_depth >= 2) {
+        console::line("Target does not keep the calibration it is sent, using default values");
+        restore_to_default_cal(mw);
+        mw.cal_data = {mw.cal};
+        show_message(mw, "Target does not keep its calibration");
+        return;
+    }
+    DepthGuard guard(link.fallback_depth);
+    bool uploaded = false;
+    if (link.fallback_depth == 1) {
+        try {
+            mw.cal = read_calibration_file(mw.settings.data_dir() / kLastCalibrationFile);
+            send_cal(link);
+            uploaded = true;
+        } catch (const std::exception& e) {
+            console::printf("Last calibration not usable: %s", e.what());
+        }
+    }
+    if (!uploaded) {
+        console::line("restoring default calibration values");
+        restore_to_default_cal(mw);
+        send_cal(link);
+    }
+    link.clock.pause(1);
+    get_cal(link);
+}
+
+void autosave_cal(TargetLink& link) {
+    write_calibration_file(link.mw.settings.data_dir() / kLastCalibrationFile, link.mw.cal);
+}
+
+void get_cal(TargetLink& link) {
+    MainWindow& mw = link.mw;
+    try {
+        mw.cal_data.clear();
+        show_message(mw, "Fetching calibration data");
+        auto port = port0(mw);
+        port->reset_input_buffer();
+        port->send(read_calibration_command());
+        link.clock.pause(2);
+        for (int checks = 0; port->bytes_waiting() < kCalibrationBlockSize; ++checks) {
+            if (checks == kCalibrationChecks) {
+                throw CalibrationTimeout("the calibration did not arrive");
+            }
+            link.clock.pause(0.5);
+        }
+        const Bytes block = port->read(kCalibrationBlockSize);
+        if (block.size() != kCalibrationBlockSize) {
+            throw SerialError("the calibration arrived incomplete");
+        }
+        mw.cal = decode_calibration_block(block);
+        restore_default_cal_except_temp(mw.cal, mw.fw_version);
+        mw.cal_data = {mw.cal};
+        mw.settings.calibrated = true;
+        if (!calibration_sanity_check(link)) {
+            return;  // the fallback has read, checked and saved its replacement
+        }
+        autosave_cal(link);
+        show_message(mw, "Calibration data OK");
+    } catch (const std::exception& e) {
+        console::line("Error in fetch calibration");
+        console::line(e.what());
+        // Restart the connection so that it reads again; a target that keeps failing ends
+        // the retries with the error.
+        mw.settings.calibrated = false;
+        if (link.calibration_retry_depth >= kCalibrationRetries) {
+            throw;
+        }
+        DepthGuard guard(link.calibration_retry_depth);
+        open_serial(link);
+    }
+}
+
+bool load_calibration_from_file(TargetLink& link, Prompter& prompter) {
+    MainWindow& mw = link.mw;
+    if (!prompter.ok_cancel("Warning", "Replace current calibration data ?")) {
+        return false;
+    }
+    const auto file = prompter.open_file("Open calibration file",
+                                         {{"Calibration files", "*.cal"}, {"All files", "*"}},
+                                         mw.settings.data_dir().string());
+    if (!file) {
+        return false;
+    }
+    CalibrationRecord loaded;
+    try {
+        loaded = read_calibration_file(*file);
+    } catch (const CalibrationFileError& e) {
+        console::printf("Calibration file refused: %s", e.what());
+        prompter.warning("Calibration", std::string("The file was not loaded: ") + e.what());
+        return false;
+    }
+    const CalibrationRecord previous = mw.cal;
+    mw.cal = loaded;
+    try {
+        send_cal(link);
+    } catch (const std::exception& e) {
+        // The target keeps its old calibration, so the station does too.
+        mw.cal = previous;
+        console::printf("Calibration upload failed: %s", e.what());
+        prompter.warning("Calibration", std::string("The calibration was not sent: ") + e.what());
+        return false;
+    }
+    link.clock.pause(1);
+    try {
+        get_cal(link);
+    } catch (const std::exception& e) {
+        console::printf("Reading the calibration back failed: %s", e.what());
+        prompter.warning("Calibration",
+                         std::string("The calibration could not be read back: ") + e.what());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace halvik

@@ -1,0 +1,151 @@
+#include "target_link/port_discovery.h"
+
+#include <exception>
+
+#include "core/console.h"
+#include "protocol/commands.h"
+#include "target_link/calibration_exchange.h"
+#include "target_link/last_port_file.h"
+
+namespace halvik {
+namespace {
+
+void show_message(MainWindow& mw, const std::string& text) {
+    if (mw.view != nullptr) {
+        mw.view->main_window_message(text);
+    }
+}
+
+void show_connection(MainWindow& mw, const std::string& text, const Colour& colour) {
+    if (mw.view != nullptr) {
+        mw.view->set_info_label(text, colour);
+    }
+}
+
+// The probe exchange on a freshly opened port: true when the target answers "1".
+bool probe(SerialPort& port, Clock& clock) {
+    clock.pause(2);
+    port.reset_input_buffer();
+    port.send(acknowledge_command());
+    clock.pause(1);
+    port.send(query_command());
+    clock.pause(2);
+    const Bytes answer = port.read(1);
+    // A byte above 0x7F is not text on its own: no target speaks that way.
+    if (answer.size() == 1 && answer[0] > 0x7F) {
+        throw SerialError("the answer is not text");
+    }
+    return answer.size() == 1 && answer[0] == '1';
+}
+
+}  // namespace
+
+void close_target_ports(MainWindow& mw) {
+    for (auto& port : mw.ser) {
+        if (port) {
+            try {
+                port->close();
+            } catch (const std::exception& e) {
+                console::printf("closing %s failed: %s", port->name().c_str(), e.what());
+            }
+        }
+    }
+    mw.ser.clear();
+}
+
+bool try_open_spesific_port(TargetLink& link, const std::string& port_name) {
+    MainWindow& mw = link.mw;
+    show_message(mw, "Checking port " + port_name);
+    close_target_ports(mw);
+    std::shared_ptr<SerialPort> port;
+    try {
+        port = link.factory.open(port_name, PortSettings{});
+        if (!probe(*port, link.clock)) {
+            console::printf("No target on %s", port_name.c_str());
+            port->close();
+            link.clock.pause(1);
+            return false;
+        }
+        mw.ser.push_back(port);
+        mw.connection_status = true;
+        write_last_port(mw.settings.data_dir(), port_name);
+        mw.port_name = port_name;
+        port->send(acknowledge_command());
+        link.clock.pause(1);
+        port->send(light_command(mw.settings.brightness));
+        link.clock.pause(1);
+        console::printf("Target found on %s", port_name.c_str());
+        return true;
+    } catch (const std::exception& e) {
+        console::printf("Probing %s failed: %s", port_name.c_str(), e.what());
+        if (port) {
+            // A port that answered but then failed is not a connection either.
+            std::erase(mw.ser, port);
+            if (mw.ser.empty()) {
+                mw.connection_status = false;
+            }
+            try {
+                port->close();
+            } catch (const std::exception&) {
+                // Already reported; the port is being dropped.
+            }
+        }
+        link.clock.pause(1);
+        return false;
+    }
+}
+
+bool open_serial_from_file(TargetLink& link) {
+    const auto name = read_last_port(link.mw.settings.data_dir());
+    if (!name) {
+        console::line("No last port file");
+        return false;
+    }
+    return try_open_spesific_port(link, *name);
+}
+
+bool open_new_port(TargetLink& link) {
+    try {
+        for (const auto& name : link.list_ports()) {
+            link.clock.pause(1);
+            if (try_open_spesific_port(link, name)) {
+                return true;
+            }
+        }
+    } catch (const std::exception& e) {
+        console::printf("Port search failed: %s", e.what());
+    }
+    console::line("Exiting open new port with False");
+    return false;
+}
+
+void open_serial(TargetLink& link) {
+    MainWindow& mw = link.mw;
+    close_target_ports(mw);
+    if (!open_serial_from_file(link) && !open_new_port(link)) {
+        mw.connection_status = false;  // no target answered: nothing is connected
+        if (mw.status == AppStatus::MAIN) {
+            show_connection(mw, "No Target", "red");
+        }
+        return;
+    }
+    if (mw.connection_status && !mw.settings.calibrated) {
+        get_fw_version(link);
+        get_cal(link);
+        // The reads pause; a window may have changed the state meanwhile.
+        if (mw.connection_status && !mw.ser.empty() && mw.status == AppStatus::MAIN) {
+            show_connection(mw, "Connected", "green");
+        }
+    }
+}
+
+void try_open_serial(TargetLink& link) {
+    try {
+        open_serial(link);
+    } catch (const std::exception& e) {
+        console::printf("Connecting to the target failed: %s", e.what());
+        show_connection(link.mw, "No target", "red");
+    }
+}
+
+}  // namespace halvik
