@@ -1,0 +1,59 @@
+#include "session/score_rules.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+namespace halvik {
+
+double round_one_decimal(double value) {
+    return std::round(value * 10.0) / 10.0;
+}
+
+double add_to_total(double total, double s, bool decimals) {
+    const double rounded = round_one_decimal(total + s);
+    return decimals ? rounded : std::trunc(rounded);
+}
+
+void append_to_strings(double s, std::vector<double>& current_string, std::vector<double>& series) {
+    current_string.push_back(s);
+    if (current_string.size() == 11) {
+        current_string.assign(1, s);
+    }
+    if (current_string.size() == 10) {
+        series.push_back(std::accumulate(current_string.begin(), current_string.end(), 0.0));
+    }
+}
+
+void rebuild_strings(const std::vector<double>& all_shots, std::vector<double>& current_string,
+                     std::vector<double>& series) {
+    current_string.clear();
+    series.clear();
+    for (double s : all_shots) {
+        append_to_strings(s, current_string, series);
+    }
+}
+
+std::string counted_score_text(double score, bool decimals) {
+    std::array<char, 64> buffer{};
+    if (decimals) {
+        std::snprintf(buffer.data(), buffer.size(), "%.1f", score);
+    } else {
+        std::snprintf(buffer.data(), buffer.size(), "%lld", static_cast<long long>(score));
+    }
+    return buffer.data();
+}
+
+std::string shortest_decimal_text(double value) {
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    std::string text(buffer.data(), result.ptr);
+    if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos) {
+        text += ".0";
+    }
+    return text;
+}
+
+}  // namespace halvik

@@ -1,0 +1,530 @@
+#include "session/session.h"
+
+#include <QStandardPaths>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/clock.h"
+#include "core/console.h"
+#include "core/main_window.h"
+#include "core/prompter.h"
+#include "core/views.h"
+#include "protocol/commands.h"
+#include "protocol/firmware.h"
+#include "session/discipline_catalogue.h"
+#include "session/score_rules.h"
+#include "session/session_files.h"
+#include "session/speech.h"
+
+namespace halvik {
+namespace {
+
+// The five biathlon targets lie side by side, 220 mm apart; x picks one and moves onto it.
+constexpr double kBiathlonSeparation = 220.0;
+
+struct BiathlonTarget {
+    int number;
+    double corrected_x;
+};
+
+BiathlonTarget biathlon_target(double x) {
+    const double s = kBiathlonSeparation;
+    if (x < -1.5 * s) return {1, x + 2 * s};
+    if (x < -0.5 * s) return {2, x + s};
+    if (x < 0.5 * s) return {3, x};
+    if (x < 1.5 * s) return {4, x - s};
+    return {5, x - 2 * s};
+}
+
+bool is_family(std::uint16_t fw_version, int number) {
+    const auto family = firmware_family(fw_version);
+    return family && family->number == number;
+}
+
+std::unique_ptr<TargetFace> face_of(const DisciplineEntry& entry) {
+    auto face = make_face(entry.face_class);
+    if (!face) {
+        throw UnknownDiscipline("no face class " + std::string(entry.face_class));
+    }
+    return face;
+}
+
+std::string documents_folder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+}
+
+}  // namespace
+
+Session::Session(SessionParent& owner, SessionServices services, std::unique_ptr<TargetFace> face)
+    : parent(owner), services_(services) {
+    MainWindow& mw = main();
+    discipline = mw.discipline;
+    decimals = mw.decimals;
+    date = parent.date();
+    sighters = mw.status.load() != AppStatus::PRACTISE;
+    const DisciplineEntry* entry = find_discipline(discipline);
+    if (!entry && !face) {
+        throw UnknownDiscipline("unknown discipline " + discipline);
+    }
+    target = face ? std::move(face) : face_of(*entry);
+    if (entry) {
+        caliber = entry->caliber;
+        if (auto treshold = detection_threshold(entry->threshold, mw.settings, mw.fw_version)) {
+            set_target_treshold(*treshold);
+        }
+    }
+    target_image = target->target.clone();
+    empty_target = target->target.clone();
+    scale = target->scale;
+}
+
+MainWindow& Session::main() {
+    return parent.mainwindow();
+}
+const MainWindow& Session::main() const {
+    return parent.mainwindow();
+}
+
+bool Session::shot_counts() const {
+    const AppStatus status = main().status.load();
+    return !parent.link().sighters_practise && status != AppStatus::MATCH_CHANGEOVER_SIGHTERS &&
+           status != AppStatus::IP_MATCH_CHANGEOVER_SIGHTERS;
+}
+
+bool Session::miss_counts() const {
+    return !parent.link().sighters_practise;
+}
+
+void Session::record_frame(const std::array<std::uint16_t, 4>& captures, int temp, int port) {
+    std::lock_guard lock(lists_mutex_);
+    raw.push_back({captures[0], captures[1], captures[2], captures[3]});
+    temp_adc.push_back(temp);
+    current_temp = temp;
+    latest_shot_port = port;
+}
+
+void Session::append_target_number(int number) {
+    target_numbers.push_back(number);
+}
+
+void Session::add_shot(double x, double y) {
+    const bool counts = shot_counts();
+    {
+        std::lock_guard lock(lists_mutex_);
+        if (counts) {
+            ++shot_counter;
+        }
+        last_shot_XY = {x, y};
+        if (counts) {
+            shots = halvik::add_shot(shots, last_shot_XY);
+        }
+        visible_shots = halvik::add_shot(visible_shots, last_shot_XY);
+    }
+    last_shot = latest_shot();
+    last_shot_is_miss_ = false;
+    // A shot always carries a target number; the pipeline appends it before calling us.
+    target_numbers_visible.push_back(target_numbers.empty() ? 1 : target_numbers.back());
+    if (counts) {
+        {
+            std::lock_guard lock(lists_mutex_);
+            all_shots_decimals.push_back(latest_score_decimal);
+            count_score(last_shot);
+        }
+        if (main().settings.allow_ip) {
+            send_shot_data_to_master();
+        }
+        save_backup();
+    }
+    if (main().settings.voice) {
+        say_last_score();
+    }
+}
+
+double Session::latest_shot() {
+    const MainWindow& mw = main();
+    const bool counts = shot_counts();
+    if (is_family(mw.fw_version, 2) && mw.discipline == "biathlon") {
+        console::line("Making biathlon target corrections");
+        const BiathlonTarget hit = biathlon_target(last_shot_XY[0]);
+        std::lock_guard lock(lists_mutex_);
+        last_shot_XY[0] = hit.corrected_x;
+        if (!visible_shots.empty()) visible_shots.front()[0] = hit.corrected_x;
+        if (counts && !shots.empty()) shots.front()[0] = hit.corrected_x;
+        if (target_numbers.empty()) {
+            target_numbers.push_back(hit.number);
+        } else {
+            target_numbers.back() = hit.number;
+        }
+    }
+    const FaceScore result = target->return_score(last_shot_XY[0], last_shot_XY[1]);
+    latest_score_decimal = result.score;
+    if (decimals) {
+        return round_one_decimal(result.score);
+    }
+    if (result.inner) {
+        latest_shot_is_inner = true;
+        if (counts) {
+            ++inner_tens;
+            inner_ten_list.push_back(shot_counter);
+        }
+    }
+    return std::trunc(result.score);
+}
+
+void Session::add_miss() {
+    const bool counts = miss_counts();
+    last_shot = 0.0;
+    last_shot_is_miss_ = true;
+    latest_score_decimal = 0.0;
+    if (counts) {
+        {
+            std::lock_guard lock(lists_mutex_);
+            ++shot_counter;
+            all_shots_decimals.push_back(0.0);
+            count_score(0.0);
+        }
+        if (main().settings.allow_ip) {
+            send_shot_data_to_master();
+        }
+    }
+    if (main().settings.voice) {
+        say_last_score();
+    }
+}
+
+// Caller holds the list lock.
+void Session::count_score(double s) {
+    all_shots.push_back(s);
+    total_score = add_to_total(total_score, s, decimals);
+    append_to_strings(s, current_string, series);
+}
+
+void Session::remove_shot_data(int n) {
+    const int count = static_cast<int>(all_shots.size());
+    if (n < 1 || n > count) {
+        throw NoSuchShot("no shot " + std::to_string(n) + " among " + std::to_string(count));
+    }
+    const auto place = static_cast<std::size_t>(n - 1);
+    {
+        std::lock_guard lock(lists_mutex_);
+        total_score = add_to_total(total_score, -all_shots[place], decimals);
+        auto inner = std::find(inner_ten_list.begin(), inner_ten_list.end(), n);
+        if (inner != inner_ten_list.end()) {
+            --inner_tens;
+            inner_ten_list.erase(inner);
+        }
+        for (int& number : inner_ten_list) {
+            if (number > n) --number;
+        }
+        --shot_counter;
+        all_shots.erase(all_shots.begin() + n - 1);
+        all_shots_decimals.erase(all_shots_decimals.begin() + n - 1);
+        // The n-th oldest row; once a miss is recorded rows and scores no longer pair up, and
+        // a row that does not exist is left alone.
+        const long row = static_cast<long>(shots.size()) - n;
+        if (row >= 0) {
+            shots.erase(shots.begin() + row);
+        }
+        if (place < raw.size()) {
+            raw.erase(raw.begin() + n - 1);
+        }
+        rebuild_strings(all_shots, current_string, series);
+    }
+    show_counts_after_removal();
+    parent.redraw_score_board();
+    parent.shots_removed_warning();
+}
+
+void Session::show_counts_after_removal() {
+    if (!main().settings.debug) {
+        parent.set_shot_counter_label(shot_counter);
+    }
+    parent.set_total_label(counted_score_text(total_score, decimals));
+    if (!decimals) {
+        parent.set_inner_tens_label(std::to_string(inner_tens) + "-X");
+    }
+}
+
+void Session::clear_session() {
+    std::lock_guard lock(lists_mutex_);
+    total_score = 0;
+    shots.clear();
+    visible_shots.clear();
+    current_string.clear();
+    all_shots.clear();
+    all_shots_decimals.clear();
+    series.clear();
+    raw.clear();
+    temp_adc.clear();
+    inner_ten_list.clear();
+    latest_shot_is_inner = false;
+    inner_tens = 0;
+    shot_counter = 0;
+    target_image = target->target.clone();
+    empty_target = target->target.clone();
+}
+
+Session* Session::center_shots() {
+    if (shots.empty()) {
+        console::line("No shots to center");
+        return nullptr;
+    }
+    double mean_x = 0;
+    double mean_y = 0;
+    for (const auto& row : shots) {
+        mean_x += row[0];
+        mean_y += row[1];
+    }
+    mean_x /= static_cast<double>(shots.size());
+    mean_y /= static_cast<double>(shots.size());
+    parent.link().correction = {-mean_x, -mean_y};
+    {
+        std::lock_guard lock(lists_mutex_);
+        for (auto& row : shots) {
+            row[0] -= mean_x;
+            row[1] -= mean_y;
+        }
+    }
+    return &reprint_practise();
+}
+
+Session& Session::reprint_practise() {
+    // Everything needed is copied first: the reset destroys this window and this session.
+    const ShotList kept = shots;
+    const std::array<double, 2> kept_correction = parent.link().correction;
+    SessionParent& fresh = parent.reset();
+    ShootingWindowLink& window = fresh.link();
+    Session& session = fresh.session();
+    const bool bullet_test_mode = fresh.mainwindow().settings.bullet_test_mode;
+    for (const auto& position : kept) {
+        window.last_temp = 21;
+        session.latest_shot_port = 0;
+        session.target_numbers.push_back(1);
+        if (!window.sighters_practise) {
+            ++window.string_count;
+            if (window.string_count == 11) {
+                if (!bullet_test_mode) {
+                    window.clearTarget();
+                }
+                window.string_count = 1;
+            }
+        }
+        session.add_shot(position[0], position[1]);
+        session.skip_feed = true;
+        window.on_Shot();
+        session.skip_feed = false;
+    }
+    window.correction = kept_correction;
+    return session;
+}
+
+void Session::draw_shots() {
+    const bool numbers = is_family(main().fw_version, 2);
+    halvik::draw_shots(visible_shots, target_image, scale, caliber, target_numbers_visible,
+                       numbers);
+}
+
+void Session::send_to_port(std::size_t index, const Bytes& bytes) {
+    MainWindow& mw = main();
+    if (index >= mw.ser.size() || !mw.ser[index]) {
+        console::line("No target port, command not sent");
+        return;
+    }
+    mw.ser[index]->send(bytes);
+}
+
+void Session::set_target_treshold(int treshold) {
+    const Bytes command = detection_threshold_command(treshold);  // checks 0..255 first
+    current_treshold = treshold;
+    if (main().fw_version < 6) {
+        console::line("not supported in old targets");
+        return;
+    }
+    send_to_port(0, command);
+}
+
+void Session::move_paper_auto() {
+    const MainWindow& mw = main();
+    const int amount = mw.settings.band_move_airpistol;
+    const std::size_t port =
+        mw.fw_version == 0 && amount > 7 ? 0 : static_cast<std::size_t>(latest_shot_port);
+    send_to_port(port, band_advance_command(amount, mw.fw_version));
+}
+
+void Session::move_paper_manual() {
+    if (auto command = manual_feed_command(main().fw_version)) {
+        send_to_port(0, *command);
+    }
+}
+
+void Session::toggle_light() {
+    Settings_data& settings = main().settings;
+    if (settings.lights_on) {
+        send_to_port(0, light_command(0));
+        settings.lights_on = false;
+    } else {
+        send_to_port(0, light_command(settings.brightness));
+        settings.lights_on = true;
+    }
+}
+
+void Session::random_shot() {
+    MainWindow& mw = main();
+    try {
+        if (mw.ser.empty() || !mw.ser[0]) {
+            throw SerialError("no target port");
+        }
+        mw.ser[0]->send(random_shot_command());
+    } catch (const SerialError&) {
+        console::line("Connection error");
+        parent.reopen_serial();
+    }
+}
+
+void Session::reset_clock() {
+    parent.set_start_time(std::floor(parent.clock().now()));
+}
+
+std::string Session::last_shot_text() const {
+    if (last_shot_is_miss_) {
+        return "0.0";
+    }
+    return counted_score_text(last_shot, decimals);
+}
+
+void Session::say_last_score() {
+    Speaker& speaker = services_.speaker ? *services_.speaker : station_speaker();
+    speaker.speak(
+        score_speech_text(last_shot_text(), shot_clock(last_shot_XY[0], last_shot_XY[1])));
+}
+
+void Session::save_backup() {
+    try {
+        write_text_atomically(backup_path(main().settings),
+                              backup_text(*this, main().settings.shooter_name));
+    } catch (const std::exception& error) {
+        console::printf("error in saving: %s", error.what());
+    }
+}
+
+void Session::autosave_all() {
+    write_session_archive(std::filesystem::current_path() / kAutosaveFileName,
+                          session_archive(*this, autosave_discipline_code(discipline),
+                                          main().settings.shooter_name, parent.timestamps()));
+}
+
+void Session::save_all() {
+    if (!services_.prompter) {
+        console::line("No file dialog available, shot data not saved");
+        return;
+    }
+    auto name = services_.prompter->save_file("Save shot data", {}, "", "", "");
+    if (!name || name->empty()) {
+        return;
+    }
+    if (!name->ends_with(".npz")) {
+        *name += ".npz";
+    }
+    write_session_archive(*name,
+                          session_archive(*this, saved_discipline_code(discipline),
+                                          main().settings.shooter_name, parent.timestamps()));
+}
+
+void Session::send_shot_data_to_master() {
+    if (!services_.uploader) {
+        console::line("No range link, shot not uploaded");
+        return;
+    }
+    const Settings_data& settings = main().settings;
+    services_.uploader->send_shot_data_to_server(
+        {settings.master_ip_address, settings.port_out, settings.lane,
+         shortest_decimal_text(latest_score_decimal), shot_counter, last_shot_XY});
+}
+
+void Session::self_cal(const std::string& mode) {
+    if (shots.size() < 3) {
+        if (services_.prompter) {
+            services_.prompter->warning("Warning !", "Need at least 3 shots for calibration");
+        } else {
+            console::line("Need at least 3 shots for calibration");
+        }
+        return;
+    }
+    if (!services_.calibration) {
+        console::line("No calibration available");
+        return;
+    }
+    parent.show_calibrating_label();
+    autosave_all();
+    // The calibration ends by reopening the shooting window: this session is gone after it.
+    MainWindow& mw = main();
+    services_.calibration->self_calibrate(mode);
+    if (mw.practise_window) {
+        mw.practise_window->set_status_text("Calibration succesfull");
+    }
+}
+
+std::optional<std::string> Session::ask_pdf_name() {
+    if (!services_.prompter) {
+        console::line("No file dialog available, no report written");
+        return std::nullopt;
+    }
+    const std::string proposed = main().settings.shooter_name + "_" + discipline + "_" + date;
+    auto name = services_.prompter->save_file("Save PDF", {{"pdf file", "*.pdf"}}, proposed, ".pdf",
+                                              documents_folder());
+    if (!name || name->empty()) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+void Session::report() {
+    const auto filename = ask_pdf_name();
+    if (!filename) return;
+    if (!services_.reports) {
+        console::line("No report writer available");
+        return;
+    }
+    services_.reports->make_report({discipline, shots, all_shots, main().settings.shooter_name,
+                                    date, decimals, inner_ten_list, *filename});
+}
+
+void Session::bullet_test_report() {
+    const auto filename = ask_pdf_name();
+    if (!filename) return;
+    const auto comment = services_.prompter->ask_text("Comment", "Comment", "");
+    if (!comment) return;
+    ReportWriter* reports = services_.reports;
+    Session* centred = center_shots();  // this session is gone when a new one comes back
+    Session& session = centred ? *centred : *this;
+    if (!reports) {
+        console::line("No report writer available");
+        return;
+    }
+    reports->make_bullet_test_report({session.discipline, session.shots, session.all_shots,
+                                      *comment, session.date, true, session.inner_ten_list,
+                                      *filename});
+}
+
+void Session::print_shots() {
+    const auto filename = ask_pdf_name();
+    if (!filename) return;
+    if (!services_.reports) {
+        console::line("No report writer available");
+        return;
+    }
+    const Settings_data& settings = main().settings;
+    const std::string title =
+        "Shots Report - " + settings.shooter_name + ", " + discipline + ", " + date;
+    services_.reports->print_shots_report({title, all_shots_decimals, shots, *filename,
+                                           settings.printer_X, settings.printer_Y, caliber});
+}
+
+ShotSnapshot Session::snapshot() const {
+    std::lock_guard lock(lists_mutex_);
+    return {all_shots_decimals, all_shots, shots, shot_counter, total_score, decimals};
+}
+
+}  // namespace halvik

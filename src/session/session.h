@@ -1,0 +1,149 @@
+#pragma once
+// The record of one period of shooting at the shooting window: positions, scores, strings of
+// ten, total, inner tens, raw captures and temperatures, and the working picture of the face.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <opencv2/core.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/serial_port.h"
+#include "faces/draw_functions.h"
+#include "faces/target_face.h"
+#include "session/session_parent.h"
+#include "session/session_services.h"
+
+namespace halvik {
+
+class MainWindow;
+struct DisciplineEntry;
+
+// The discipline has no row in the catalogue, or its face class does not exist.
+class UnknownDiscipline : public std::invalid_argument {
+  public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// A shot number outside 1 to the number of counted scores.
+class NoSuchShot : public std::out_of_range {
+  public:
+    using std::out_of_range::out_of_range;
+};
+
+// What the range-master listener thread reads of a session, copied as one value.
+struct ShotSnapshot {
+    std::vector<double> all_shots_decimals;  // oldest first
+    std::vector<double> all_shots;           // oldest first
+    ShotList shots;                          // newest first
+    int shot_counter = 0;
+    double total_score = 0;
+    bool decimals = false;
+};
+
+class Session {
+  public:
+    // Face, calibre and threshold come from the discipline's catalogue row; `face` replaces the
+    // catalogue's face (a test face, or a face chosen by the caller).
+    explicit Session(SessionParent& parent, SessionServices services = {},
+                     std::unique_ptr<TargetFace> face = nullptr);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // --- fed by the acceptance pipeline (through the shooting window) ---
+    void record_frame(const std::array<std::uint16_t, 4>& captures, int temp, int port);
+    void append_target_number(int number);
+    void add_shot(double x, double y);
+    // Scores `last_shot_XY` (with the biathlon correction) and returns the counted score.
+    double latest_shot();
+    void add_miss();
+
+    // True when a shot now would be a record shot; a miss counts outside sighter practice.
+    bool shot_counts() const;
+    bool miss_counts() const;
+
+    // Removes counted shot n (1-based place in `all_shots`). Throws NoSuchShot.
+    void remove_shot_data(int n);
+    void clear_session();
+    // Centres the group and reprints it into a new window; returns the new window's session,
+    // or nullptr when there is no counted shot to centre (nothing changes then).
+    // This session is gone once a new one is returned.
+    Session* center_shots();
+    Session& reprint_practise();
+    void draw_shots();
+
+    // --- target commands ---
+    void set_target_treshold(int treshold);
+    void move_paper_auto();
+    void move_paper_manual();
+    void toggle_light();
+    void random_shot();
+    void reset_clock();
+
+    // --- speech, files and hand-offs ---
+    void say_last_score();
+    // The counted score as text: "10" (integer scoring), "10.4" (decimal), "0.0" after a miss.
+    std::string last_shot_text() const;
+    void save_backup();
+    void autosave_all();
+    void save_all();
+    void send_shot_data_to_master();
+    void self_cal(const std::string& mode);
+    void report();
+    void bullet_test_report();
+    void print_shots();
+
+    ShotSnapshot snapshot() const;
+
+    SessionParent& parent;
+    ShotList shots;          // counted positions (mm), newest first
+    ShotList visible_shots;  // drawn since the last clear, newest first
+    std::vector<double> current_string;
+    std::vector<double> all_shots;           // counted scores, oldest first; a miss is 0
+    std::vector<double> all_shots_decimals;  // the face's decimal scores, oldest first
+    std::vector<double> series;              // sums of completed strings of ten
+    std::string discipline;
+    bool decimals = false;
+    double total_score = 0;
+    std::vector<std::array<int, 4>> raw;  // captures of every frame past the duplicate check
+    std::vector<int> temp_adc;
+    int current_temp = 179;  // the reading that stands for 23 C
+    std::string date;
+    std::array<double, 2> last_shot_XY{0.0, 0.0};
+    bool latest_shot_is_inner = false;
+    int inner_tens = 0;
+    int shot_counter = 0;
+    std::vector<int> inner_ten_list;  // 1-based shot numbers, ascending
+    std::vector<int> target_numbers;
+    std::vector<int> target_numbers_visible;
+    int latest_shot_port = 0;
+    bool skip_feed = false;
+    bool sighters = false;
+    double latest_score_decimal = 0.0;
+    std::unique_ptr<TargetFace> target;
+    cv::Mat target_image;
+    cv::Mat empty_target;
+    double scale = 0;
+    double caliber = 4.5;
+    int current_treshold = 0;
+    double last_shot = 0.0;
+
+  private:
+    MainWindow& main();
+    const MainWindow& main() const;
+    // Writes to the port at `index`; without an open port the command is skipped.
+    void send_to_port(std::size_t index, const Bytes& bytes);
+    void count_score(double s);
+    std::optional<std::string> ask_pdf_name();
+    void show_counts_after_removal();
+
+    SessionServices services_;
+    mutable std::mutex lists_mutex_;  // the lists a snapshot copies
+    bool last_shot_is_miss_ = false;
+};
+
+}  // namespace halvik

@@ -1,0 +1,91 @@
+#pragma once
+// The subsystems a session hands results to. The range link, the calibration workflow and the
+// reports implement these interfaces (they build on the session, not the other way round).
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "faces/draw_functions.h"
+
+namespace halvik {
+
+class Prompter;
+class Speaker;
+
+// One counted shot or miss for the range server, copied out of the session.
+struct ShotUpload {
+    std::string address;  // setting `master_ip_address`
+    int port = 0;         // setting `port_out`
+    int lane = 0;
+    std::string value;  // the face's decimal score as the shortest decimal text ("10.4", "9.0")
+    int index = 0;      // `shot_counter` after the shot counted
+    std::array<double, 2> xy{0.0, 0.0};  // `last_shot_XY` in mm
+};
+
+class ShotUploader {
+  public:
+    virtual ~ShotUploader() = default;
+    // Returns at once; the message goes out on a short-lived thread that holds the copy.
+    virtual void send_shot_data_to_server(ShotUpload shot) = 0;
+};
+
+class CalibrationLauncher {
+  public:
+    virtual ~CalibrationLauncher() = default;
+    // Runs the self-calibration ("all": positions and sound speed, "v": sound speed only).
+    // It ends by reopening the shooting window, so the calling session is gone afterwards.
+    virtual void self_calibrate(const std::string& mode) = 0;
+};
+
+struct SessionReport {
+    std::string discipline;
+    ShotList shots;              // newest first
+    std::vector<double> scores;  // `all_shots`, oldest first
+    std::string name;
+    std::string date;
+    bool decimals = false;
+    std::vector<int> inner_tens;  // `inner_ten_list`
+    std::string filename;
+};
+
+struct BulletTestReport {
+    std::string discipline;
+    ShotList shots;  // centred on their mean, newest first
+    std::vector<double> scores;
+    std::string comment;
+    std::string date;
+    bool decimals = true;
+    std::vector<int> inner_tens;
+    std::string filename;
+};
+
+struct ShotsPrintout {
+    std::string title;                // "Shots Report - %s, %s, %s" of shooter, discipline, date
+    std::vector<double> shot_values;  // `all_shots_decimals`
+    ShotList shots;
+    std::string filename;
+    double X_scale = 1.0;  // setting `printer_X`
+    double Y_scale = 1.0;  // setting `printer_Y`
+    double caliber = 4.5;
+};
+
+class ReportWriter {
+  public:
+    virtual ~ReportWriter() = default;
+    virtual void make_report(const SessionReport& report) = 0;
+    virtual void make_bullet_test_report(const BulletTestReport& report) = 0;
+    virtual void print_shots_report(const ShotsPrintout& printout) = 0;
+};
+
+// What the shooting window gives its session; a null entry means the subsystem is not wired,
+// and the hand-off to it is skipped with a console line.
+struct SessionServices {
+    ShotUploader* uploader = nullptr;
+    CalibrationLauncher* calibration = nullptr;
+    ReportWriter* reports = nullptr;
+    Prompter* prompter = nullptr;
+    Speaker* speaker = nullptr;  // null: the station's espeak-ng speaker
+};
+
+}  // namespace halvik
