@@ -1,0 +1,397 @@
+// Shot acceptance from the frame to the session: filters, temperature, firmware families,
+// limits, accuracy verdicts, series, scaling. Frames are built from true shot positions.
+
+#include "location/when_shot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "location/locate_frame.h"
+#include "support/console_capture.h"
+#include "support/fake_serial_port.h"
+#include "support/recording_shooting_window.h"
+#include "support/synthetic_frame.h"
+#include "support/temp_data_dir.h"
+#include "support/virtual_clock.h"
+
+namespace halvik::testing {
+namespace {
+
+class WhenShot : public ::testing::Test {
+  protected:
+    WhenShot() : mw(Settings_data(data.data_dir())) {
+        port = std::make_shared<FakeSerialPort>("/dev/ttyUSB0", &clock);
+        mw.ser.push_back(port);
+        mw.cal_data.push_back(CalibrationRecord{});
+        mw.practise_window = &window;
+    }
+
+    SyntheticFrame frame_at(double x, double y, int temp = 175, double start = 10000) {
+        return frame_for_shot(x, y, mw.cal_data[0], mw.f, temp, start);
+    }
+    void shoot(const SyntheticFrame& fr) {
+        when_shot(mw, clock, fr.ICR1, fr.ICR3, fr.ICR4, fr.ICR5, fr.temp, 0);
+    }
+    void use_version(std::uint16_t version) {
+        mw.fw_version = version;
+        mw.f = timer_rate_for_version(version, mw.f);
+    }
+
+    TempDataDir data;
+    MainWindow mw;
+    VirtualClock clock{0};
+    std::shared_ptr<FakeSerialPort> port;
+    RecordingShootingWindow window;
+    ConsoleCapture console;
+};
+
+TEST_F(WhenShot, accepted_shot_passes_every_step_and_reaches_the_session) {
+    const auto fr = frame_at(10, -20);
+    shoot(fr);
+
+    EXPECT_EQ(port->written_text(), std::vector<std::string>{"e"});
+    EXPECT_DOUBLE_EQ(clock.paused_total(), 0.1);
+    ASSERT_EQ(window.frames.size(), 1u);
+    EXPECT_EQ(window.frames[0].captures, fr.captures());
+    EXPECT_EQ(window.frames[0].temp, 175);
+    EXPECT_EQ(window.frames[0].port, 0);
+    ASSERT_EQ(window.shots.size(), 1u);
+    EXPECT_NEAR(window.shots[0].x, 10, 0.05);
+    EXPECT_NEAR(window.shots[0].y, -20, 0.05);
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"record_frame", "add_shot", "on_Shot"}));
+    EXPECT_EQ(window.status_text, "Detection accuracy OK");
+    EXPECT_EQ(window.status_colour, "green");
+    EXPECT_LT(window.last_shot_accuracy, 1.0);
+    EXPECT_DOUBLE_EQ(window.last_temp, 22.0);
+    EXPECT_EQ(window.string_count, 1);
+    EXPECT_EQ(window.target_numbers, std::vector<int>{1});
+    EXPECT_EQ(mw.received_shots_counter, 1);
+    EXPECT_EQ(mw.good_shots_counter, 1);
+    EXPECT_EQ(mw.ICR4_p, fr.ICR4);
+}
+
+TEST_F(WhenShot, late_shot_records_a_miss_without_counting_a_frame) {
+    when_shot(mw, clock, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(port->written_text(), std::vector<std::string>{"e"});
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"late_shot", "add_miss", "on_Miss"}));
+    EXPECT_EQ(mw.received_shots_counter, 0);
+    EXPECT_EQ(clock.pause_count(), 0);
+}
+
+TEST_F(WhenShot, ghost_frame_is_only_acknowledged) {
+    when_shot(mw, clock, 0, 0, 0, 0, 175, 0);
+    EXPECT_EQ(port->written_text(), std::vector<std::string>{"e"});
+    EXPECT_TRUE(window.calls.empty());
+    EXPECT_EQ(mw.received_shots_counter, 0);
+    EXPECT_TRUE(console.contains("Abandon ghost shot"));
+}
+
+TEST_F(WhenShot, repeated_captures_are_dropped_until_another_frame_came_between) {
+    const auto first = frame_at(10, 20);
+    const auto other = frame_at(-30, 5);
+    shoot(first);
+    shoot(first);
+    EXPECT_TRUE(console.contains("Abandon dublicate shot"));
+    EXPECT_EQ(mw.received_shots_counter, 1);
+    EXPECT_EQ(window.frames.size(), 1u);
+    shoot(other);
+    shoot(first);
+    EXPECT_EQ(mw.received_shots_counter, 3);
+    EXPECT_EQ(mw.good_shots_counter, 3);
+    EXPECT_EQ(port->writes().size(), 4u);  // every frame is acknowledged
+}
+
+TEST_F(WhenShot, implausible_reading_warns_about_the_sensor_and_goes_on) {
+    for (int temp : {5, 600}) {
+        window.status_writes.clear();
+        const auto fr = frame_at(temp == 5 ? 12 : -12, 40, temp);
+        shoot(fr);
+        ASSERT_FALSE(window.status_writes.empty());
+        EXPECT_EQ(window.status_writes.front(), "check temperature sensor") << temp;
+        EXPECT_EQ(window.status_text, "Detection accuracy OK") << temp;
+    }
+    EXPECT_EQ(mw.good_shots_counter, 2);
+}
+
+TEST_F(WhenShot, sound_speed_follows_the_temperature_reading) {
+    const CalibrationRecord cal;
+    EXPECT_DOUBLE_EQ(sound_speed_at(cal, 175), 344.0);
+    EXPECT_DOUBLE_EQ(frame_temperature(cal, 175), 22.0);
+    EXPECT_NEAR(sound_speed_at(cal, 272), 344.0 + 13.938, 1e-9);
+    EXPECT_NEAR(frame_temperature(cal, 272), 45.0, 1e-12);
+
+    // A frame from a warm range is located with the warm speed of sound.
+    shoot(frame_at(60, -70, 272));
+    EXPECT_NEAR(window.last_temp, 45.0, 1e-12);
+    ASSERT_EQ(window.shots.size(), 1u);
+    EXPECT_NEAR(window.shots[0].x, 60, 0.05);
+    EXPECT_NEAR(window.shots[0].y, -70, 0.05);
+}
+
+TEST(PlausibilityLimits, strictly_greater_than_the_family_limit_is_refused) {
+    struct Case {
+        std::uint16_t version;
+        PathDifferences s;
+        bool passes;
+    };
+    const Case cases[] = {
+        {0, {0, -250, 0, 0, 0, 0}, false},
+        {0, {0, -190, 0, 0, 0, 0}, true},
+        {0, {0, 200, 0, 0, -200, 0}, true},
+        {0, {185, 0, 0, 0, 0, 0}, false},
+        {0, {0, 0, -180, 180, 0, 180}, true},
+        {0, {0, 0, 0, 0, 0, 180.001}, false},
+        {1500, {599, 599, 599, 599, 599, 599}, true},
+        {1500, {0, 0, 0, 0, 601, 0}, false},
+        {2500, {1999, -1999, 0, 0, 0, 0}, true},
+        {2500, {0, 0, 2000.5, 0, 0, 0}, false},
+        {3500, {1e6, -1e6, 1e6, 1e6, 1e6, 1e6}, true},
+    };
+    for (const auto& c : cases) {
+        const auto family = firmware_family(c.version);
+        ASSERT_TRUE(family);
+        EXPECT_EQ(within_limits(*family, c.s), c.passes)
+            << "version " << c.version << " S12 " << c.s.S12 << " S13 " << c.s.S13;
+    }
+}
+
+TEST_F(WhenShot, shot_beyond_the_limits_is_a_bad_shot_that_still_counts_its_frame) {
+    // Far outside the face: S13 is about 300 mm, beyond the 200 mm of family 0.
+    EXPECT_THROW(shoot(frame_at(250, 250)), BadShot);
+    EXPECT_EQ(window.status_text, "Bad shot received, abandon...");
+    EXPECT_EQ(window.status_colour, "red");
+    EXPECT_EQ(mw.received_shots_counter, 1);
+    EXPECT_EQ(window.frames.size(), 1u);
+    EXPECT_TRUE(window.shots.empty());
+    EXPECT_EQ(port->written_text(), std::vector<std::string>{"e"});
+}
+
+TEST_F(WhenShot, biathlon_target_reports_its_sanity_check) {
+    use_version(2500);
+    // 12000 counts at 2 MHz between microphones 1 and 2 are 2064 mm, beyond the 2000 mm limit.
+    EXPECT_THROW(when_shot(mw, clock, 10000, 22000, 10000, 10000, 175, 0), BadShot);
+    EXPECT_TRUE(console.contains("sanity check for biathlon"));
+}
+
+TEST_F(WhenShot, target_in_no_family_has_every_frame_refused) {
+    for (std::uint16_t version :
+         {std::uint16_t{1000}, std::uint16_t{2000}, std::uint16_t{3000}, std::uint16_t{4000}}) {
+        use_version(version);
+        EXPECT_THROW(shoot(frame_at(5, 5, 175, 10000 + version)), BadShot) << version;
+    }
+    EXPECT_TRUE(window.shots.empty());
+    EXPECT_EQ(mw.received_shots_counter, 4);
+}
+
+TEST_F(WhenShot, captures_that_cannot_be_paired_across_the_wrap_are_a_bad_shot) {
+    EXPECT_THROW(when_shot(mw, clock, 30000, 60000, 30000, 30000, 175, 0), BadShot);
+    EXPECT_EQ(mw.received_shots_counter, 1);
+}
+
+TEST_F(WhenShot, slow_timer_family_locates_within_its_tolerance) {
+    use_version(1500);
+    ASSERT_DOUBLE_EQ(mw.f, 2'000'000.0);
+    // A shot near the timer wrap, to use the wrapped differences as well.
+    shoot(frame_for_shot(-55, 75, mw.cal_data[0], mw.f, 175, 65000));
+    ASSERT_EQ(window.shots.size(), 1u);
+    EXPECT_NEAR(window.shots[0].x, -55, 0.3);
+    EXPECT_NEAR(window.shots[0].y, 75, 0.3);
+}
+
+TEST(MachCorrection, supersonic_sound_front_travels_at_c_over_cos_mu) {
+    EXPECT_NEAR(*mach_corrected_speed(344, 688), 344 / std::cos(pi / 6), 1e-6);
+    EXPECT_NEAR(*mach_corrected_speed(344, 688), 397.2, 0.05);
+    EXPECT_FALSE(mach_corrected_speed(344, 300));
+}
+
+class SupersonicTarget : public WhenShot {
+  protected:
+    SupersonicTarget() {
+        use_version(3500);
+        // A layout with microphone 4 well above microphone 3, so their captures time the
+        // bullet's flight.
+        CalibrationRecord& c = mw.cal_data[0];
+        c.M1x = -100, c.M1y = -100, c.M2x = 100, c.M2y = -100;
+        c.M3x = 100, c.M3y = 100, c.M4x = -100, c.M4y = 300;
+    }
+};
+
+TEST_F(SupersonicTarget, position_uses_the_mach_corrected_speed_and_shows_the_bullet_speed) {
+    const CalibrationRecord& c = mw.cal_data[0];
+    const double x = 0, y = 0;
+    const double d3 = std::hypot(x - c.M3x, y - c.M3y);
+    const double d4 = std::hypot(x - c.M4x, y - c.M4y);
+    // The bullet speed the captures show is g times the sound front's speed; the front's speed
+    // is c / cos(mu) with sin(mu) = c / V, so it is c * sqrt(1 + 1 / g^2).
+    const double g = std::abs(c.M4y - c.M3y) / std::abs(d4 - d3);
+    const double front = 344.0 * std::sqrt(1 + 1 / (g * g));
+    const auto fr = frame_for_shot(x, y, c, mw.f, 175, 10000, front);
+    shoot(fr);
+
+    ASSERT_EQ(window.shots.size(), 1u);
+    EXPECT_NEAR(window.shots[0].x, x, 0.5);
+    EXPECT_NEAR(window.shots[0].y, y, 0.5);
+    const double shown = std::abs(c.M4y - c.M3y) / 1000 / (std::abs(fr.ICR5 - fr.ICR4) / mw.f);
+    ASSERT_EQ(window.status_text.rfind("Bullet speed:", 0), 0u) << window.status_text;
+    EXPECT_NEAR(std::stod(window.status_text.substr(13)), shown, 1e-3);
+    EXPECT_NEAR(shown, g * front, 0.01 * g * front);
+    EXPECT_EQ(window.last_shot_accuracy, 0);  // no control figure without side crossings
+}
+
+TEST_F(SupersonicTarget, bullet_speed_that_cannot_be_formed_means_no_shot_detected) {
+    // Equal captures at microphones 3 and 4: no flight time.
+    EXPECT_THROW(when_shot(mw, clock, 10000, 10100, 10200, 10200, 175, 0), ShotNotDetected);
+    // A flight slower than sound: no Mach angle.
+    EXPECT_THROW(when_shot(mw, clock, 10000, 10100, 10200, 14000, 175, 0), ShotNotDetected);
+    EXPECT_TRUE(window.shots.empty());
+}
+
+TEST(AccuracyVerdict, allowed_error_and_warning_treshold_are_inclusive_bounds) {
+    struct Case {
+        double e, allowed, warning;
+        bool debug;
+        AccuracyVerdict verdict;
+    };
+    const Case cases[] = {
+        {0.99, 5, 1.0, false, AccuracyVerdict::good},
+        {1.0, 5, 1.0, false, AccuracyVerdict::fair},
+        {5.0, 5, 1.0, false, AccuracyVerdict::fair},
+        {5.01, 5, 1.0, false, AccuracyVerdict::too_inaccurate},
+        {50.0, 5, 1.0, true, AccuracyVerdict::fair},
+        {0.2, 0.1, 1.0, true, AccuracyVerdict::good},
+        {std::nan(""), 5, 1.0, false, AccuracyVerdict::not_a_number},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(accuracy_verdict(c.e, c.allowed, c.warning, c.debug), c.verdict)
+            << c.e << " allowed " << c.allowed << " debug " << c.debug;
+    }
+}
+
+// A frame whose microphone 1 capture is 200 counts (4.3 mm) late: the five crossings disagree.
+class DistortedFrame : public WhenShot {
+  protected:
+    SyntheticFrame distorted() {
+        auto fr = frame_at(20, 30);
+        fr.ICR1 = static_cast<std::uint16_t>(fr.ICR1 + 200);
+        return fr;
+    }
+    // The self deviation of the distorted frame, measured with the check switched off.
+    double measured_deviation() {
+        mw.settings.allowed_error = 1e9;
+        shoot(distorted());
+        EXPECT_EQ(window.shots.size(), 1u);
+        const double e = window.last_shot_accuracy;
+        mw.has_previous_frame = false;
+        window = RecordingShootingWindow{};
+        return e;
+    }
+};
+
+TEST_F(DistortedFrame, deviation_beyond_allowed_error_drops_the_shot_unless_debug_is_on) {
+    const double e = measured_deviation();
+    ASSERT_GT(e, 1.0);
+
+    mw.settings.allowed_error = e / 2;
+    shoot(distorted());
+    EXPECT_TRUE(window.shots.empty());
+    EXPECT_EQ(window.status_text, "Bad shot data, abandoning shot");
+    EXPECT_EQ(window.status_colour, "red");
+    EXPECT_EQ(window.frames.size(), 1u);
+
+    mw.has_previous_frame = false;
+    mw.settings.debug = true;
+    mw.settings.warning_treshold = 1.0;
+    shoot(distorted());
+    ASSERT_EQ(window.shots.size(), 1u);
+    EXPECT_DOUBLE_EQ(window.last_shot_accuracy, e);
+    EXPECT_EQ(window.status_text, "Detection accuracy fair, check condition of paper/rubber");
+    EXPECT_EQ(window.status_colour, "red");
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "Self deviation %.1fmm", e);
+    EXPECT_NE(std::find(window.status_writes.begin(), window.status_writes.end(), shown),
+              window.status_writes.end());
+}
+
+TEST_F(DistortedFrame, warning_treshold_at_the_deviation_itself_is_fair) {
+    const double e = measured_deviation();
+    mw.settings.warning_treshold = e;
+    shoot(distorted());
+    EXPECT_EQ(window.status_text, "Detection accuracy fair, check condition of paper/rubber");
+    EXPECT_EQ(window.status_colour, "red");
+}
+
+TEST_F(DistortedFrame, centring_correction_moves_the_shot_but_not_its_self_deviation) {
+    const double e = measured_deviation();
+    mw.settings.allowed_error = 1e9;
+    shoot(distorted());
+    const auto plain = window.shots.at(0);
+    mw.has_previous_frame = false;
+    window.correction = {3.0, -4.0};
+    shoot(distorted());
+    const auto corrected = window.shots.at(1);
+    EXPECT_NEAR(corrected.x - plain.x, 3.0, 1e-12);
+    EXPECT_NEAR(corrected.y - plain.y, -4.0, 1e-12);
+    EXPECT_DOUBLE_EQ(window.last_shot_accuracy, e);
+}
+
+TEST_F(WhenShot, eleventh_counted_shot_starts_a_new_series_on_a_cleared_face) {
+    for (bool clear : {true, false}) {
+        mw.settings.clear_on_new_string = clear;
+        window = RecordingShootingWindow{};
+        for (int i = 0; i < 11; ++i) shoot(frame_at(-50 + 10 * i, 3 * i + (clear ? 0 : 1)));
+        EXPECT_EQ(window.string_count, 1);
+        const auto clears = std::count(window.calls.begin(), window.calls.end(), "clearTarget");
+        EXPECT_EQ(clears, clear ? 1 : 0);
+        if (clear) {
+            // The face is cleared before the eleventh shot is drawn.
+            const auto at = std::find(window.calls.begin(), window.calls.end(), "clearTarget");
+            EXPECT_EQ(std::count(window.calls.begin(), at, "on_Shot"), 10);
+        }
+    }
+}
+
+TEST_F(WhenShot, sighters_in_practice_leave_the_series_count_alone) {
+    window.sighters_practise = true;
+    window.string_count = 4;
+    shoot(frame_at(1, 2));
+    shoot(frame_at(3, 4));
+    EXPECT_EQ(window.string_count, 4);
+    EXPECT_EQ(window.shots.size(), 2u);
+}
+
+TEST_F(WhenShot, shooting_distance_scales_the_position_and_target_number_is_recorded) {
+    mw.target_numbers = {7};
+    const struct { double scale, factor; } cases[] = {{100, 1}, {50, 2}, {200, 0.5}};
+    for (const auto& c : cases) {
+        mw.settings.scale = c.scale;
+        mw.has_previous_frame = false;
+        window.shots.clear();
+        shoot(frame_at(30, -40));
+        ASSERT_EQ(window.shots.size(), 1u);
+        EXPECT_NEAR(window.shots[0].x, 30 * c.factor, 0.05 * c.factor) << c.scale;
+        EXPECT_NEAR(window.shots[0].y, -40 * c.factor, 0.05 * c.factor) << c.scale;
+    }
+    EXPECT_EQ(window.target_numbers, (std::vector<int>{7, 7, 7}));
+}
+
+TEST_F(WhenShot, window_closed_during_the_pause_leaves_the_frame_counted_but_unused) {
+    clock.schedule(0.05, [this] { mw.practise_window = nullptr; });
+    shoot(frame_at(10, 10));
+    EXPECT_EQ(mw.received_shots_counter, 1);
+    EXPECT_TRUE(window.frames.empty());
+    EXPECT_EQ(mw.good_shots_counter, 0);
+}
+
+TEST_F(WhenShot, acknowledge_that_cannot_be_written_stops_before_anything_is_counted) {
+    port->stall_next_write();
+    EXPECT_THROW(shoot(frame_at(10, 10)), SerialError);
+    EXPECT_EQ(mw.received_shots_counter, 0);
+    EXPECT_TRUE(window.calls.empty());
+}
+
+}  // namespace
+}  // namespace halvik::testing
