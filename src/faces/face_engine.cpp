@@ -156,6 +156,7 @@ FaceScore score_position(const Scoring& scoring, double x, double y) {
     double score = std::round(std::trunc(10.0 * raw)) / 10.0;
     if (scoring.lowest_kept && score < *scoring.lowest_kept) score = 0.0;
     if (score > max_score) score = max_score;
+    if (score == 0.0) score = 0.0;  // a raw just below zero truncates to -0.0; keep it "0.0"
 
     const bool inner =
         std::visit(overloaded{

@@ -16,14 +16,15 @@ struct FaceScore {
 };
 
 class TargetFace {
-public:
+  public:
     virtual ~TargetFace() = default;
     // A newly drawn raster; the face itself is not changed.
     virtual cv::Mat draw_target() const = 0;
+    // A position with a non-finite coordinate scores 0.0 and is not an inner ten.
     virtual FaceScore return_score(double x, double y) const = 0;
 
-    cv::Mat target;     // the blank face, drawn once by the constructor
-    double scale = 0;   // pixels per millimetre
+    cv::Mat target;    // the blank face, drawn once by the constructor
+    double scale = 0;  // pixels per millimetre
 };
 
 // The face class by its name ("air_rifle_target", ...); nullptr for an unknown name.

@@ -35,6 +35,13 @@ TEST(ScoringPipeline, without_lowest_kept_score_keeps_negative_scores_truncated_
     EXPECT_DOUBLE_EQ(score_position(s, 256.0, 0).score, 0.9);   // raw 0.953, kept
 }
 
+TEST(ScoringPipeline, a_raw_just_below_zero_scores_a_plain_zero) {
+    const Scoring s{OneSlope{1.0}, std::nullopt, NoInner{}};
+    const double score = score_position(s, 11.05, 0).score;  // raw -0.05
+    EXPECT_EQ(score, 0.0);
+    EXPECT_FALSE(std::signbit(score));
+}
+
 TEST(ScoringPipeline, inner_by_radius_counts_the_limit_itself) {
     const Scoring s{OneSlope{0.4}, 1.0, InnerByRadius{2.0}};
     EXPECT_TRUE(score_position(s, 0, 2.0).inner);
