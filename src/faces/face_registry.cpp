@@ -13,6 +13,7 @@
 #include "faces/smallbore_faces.h"
 #include "faces/pistol_faces.h"
 #include "faces/running_target_faces.h"
+#include "faces/national_faces.h"
 #include "faces/target_face.h"
 
 namespace halvik {
@@ -43,6 +44,13 @@ const std::vector<std::pair<std::string_view, Maker>>& registry() {
         entry<large_test_target>("large_test_target"),
         entry<moving_target_50m>("moving_target_50m"),
         entry<moving_target_50m_moose>("moving_target_50m_moose"),
+        entry<DAN_M96>("DAN_M96"),
+        entry<DAN_M84>("DAN_M84"),
+        entry<NSRA_25_yard>("NSRA_25_yard"),
+        entry<NSRA_50_yard>("NSRA_50_yard"),
+        entry<NRA_A_23>("NRA_A_23"),
+        entry<NRA_A_17>("NRA_A_17"),
+        entry<NRA_B_2>("NRA_B_2"),
     };
     return faces;
 }
