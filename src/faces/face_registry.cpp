@@ -14,6 +14,7 @@
 #include "faces/pistol_faces.h"
 #include "faces/running_target_faces.h"
 #include "faces/national_faces.h"
+#include "faces/hunting_faces.h"
 #include "faces/target_face.h"
 
 namespace halvik {
@@ -51,6 +52,8 @@ const std::vector<std::pair<std::string_view, Maker>>& registry() {
         entry<NRA_A_23>("NRA_A_23"),
         entry<NRA_A_17>("NRA_A_17"),
         entry<NRA_B_2>("NRA_B_2"),
+        entry<hunting_rifle_50m>("hunting_rifle_50m"),
+        entry<hunting_rifle_100m>("hunting_rifle_100m"),
     };
     return faces;
 }
