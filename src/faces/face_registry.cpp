@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "faces/air_faces.h"
-#include "faces/smallbore_faces.h"
+#include "faces/hunting_faces.h"
+#include "faces/national_faces.h"
 #include "faces/pistol_faces.h"
 #include "faces/running_target_faces.h"
-#include "faces/national_faces.h"
-#include "faces/hunting_faces.h"
+#include "faces/smallbore_faces.h"
 #include "faces/target_face.h"
 
 namespace halvik {
