@@ -1,0 +1,385 @@
+// Reading the firmware version and the calibration, the firmware's rules for the values it
+// does not keep, the plausibility check with its fallback, and calibration files.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "link_test_fixture.h"
+#include "protocol/calibration_block.h"
+#include "target_link/calibration_exchange.h"
+#include "target_link/calibration_file.h"
+#include "target_link/port_discovery.h"
+
+namespace halvik::testing {
+namespace {
+
+class CalibrationExchange : public LinkTest {
+  protected:
+    // A connected target at index 0 with the given firmware.
+    std::shared_ptr<FakeSerialPort> connect(ScriptedTarget& target, std::uint16_t version) {
+        target.version = version;
+        auto port = target_on("/dev/ttyUSB0", target);
+        EXPECT_TRUE(try_open_spesific_port(link, "/dev/ttyUSB0"));
+        mw.fw_version = version;
+        return port;
+    }
+    void write_text(const std::filesystem::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+};
+
+RawCalibration raw_of(const CalibrationRecord& cal) {
+    return calibration_upload_values(cal);
+}
+
+TEST_F(CalibrationExchange, version_sets_timer_rate_and_model_label_by_family) {
+    struct Case {
+        std::optional<std::uint16_t> reply;
+        std::uint16_t version;
+        double rate;
+        const char* label;  // "" means left as it was
+    };
+    const Case cases[] = {
+        {1001, 1001, 2e6, "Halvik Vireo"},
+        {1999, 1999, 2e6, "Halvik Vireo"},
+        {20, 20, 16e6, "Halvik Pica"},
+        {3500, 3500, 2e6, "Halvik Skua"},
+        {1000, 1000, 16e6, ""},
+        {2000, 2000, 2e6, ""},
+        {std::nullopt, 0, 16e6, "Halvik Pica"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        mw.f = kDefaultTimerRate;
+        mw.model_label = "before";
+        view.target_label = "before";
+        ScriptedTarget target;
+        target.version = c.reply;
+        auto port = target_on("/dev/ttyV" + std::to_string(c.version), target);
+        mw.ser = {port};
+
+        get_fw_version(link);
+
+        EXPECT_EQ(mw.fw_version, c.version);
+        EXPECT_EQ(mw.f, c.rate);
+        const std::string label = *c.label ? c.label : "before";
+        EXPECT_EQ(mw.model_label, label);
+        EXPECT_EQ(view.target_label, label);
+        EXPECT_EQ(view.messages.back(), "FW version " + std::to_string(c.version));
+    }
+    EXPECT_TRUE(console.contains("FW timer timeout"));
+}
+
+TEST_F(CalibrationExchange, version_reply_among_other_bytes_counts_as_no_reply) {
+    ScriptedTarget target;
+    target.version.reset();
+    auto port = target_on("/dev/ttyUSB0", target);
+    mw.ser = {port};
+    port->set_responder([](FakeSerialPort& p, const Bytes& b) {
+        if (b == Bytes{'g'}) p.feed(Bytes{0xE9, 0x03, 0x00});
+    });
+    get_fw_version(link);
+    EXPECT_EQ(mw.fw_version, 0);
+}
+
+TEST_F(CalibrationExchange, firmware_rules_for_values_the_target_does_not_keep) {
+    CalibrationRecord on_target;
+    on_target.v = 340;
+    on_target.offset_13 = 0.5;
+    on_target.offset_24 = 0.5;
+    on_target.vx_13 = 1.1;
+    on_target.vx_24 = 0.97;
+    struct Case {
+        std::uint16_t version;
+        double v;
+        double offset;
+    };
+    for (const Case c : {Case{1500, 340, 0.5}, Case{5, 344, 0}}) {
+        SCOPED_TRACE(c.version);
+        ScriptedTarget target;
+        target.stored = raw_of(on_target);
+        connect(target, c.version);
+
+        get_cal(link);
+
+        EXPECT_DOUBLE_EQ(mw.cal.v, c.v);
+        EXPECT_NEAR(mw.cal.offset_13, c.offset, 1e-9);
+        EXPECT_NEAR(mw.cal.offset_24, c.offset, 1e-9);
+        EXPECT_EQ(mw.cal.vx_13, 1.0);
+        EXPECT_EQ(mw.cal.vx_24, 1.0);
+        EXPECT_EQ(mw.cal.M1x, -100.12);
+        ASSERT_EQ(mw.cal_data.size(), 1u);
+        EXPECT_EQ(mw.cal_data[0], mw.cal);
+        EXPECT_TRUE(mw.settings.calibrated);
+        EXPECT_TRUE(target.uploads.empty());
+        EXPECT_EQ(read_calibration_file(data_file("lastcal.cal")), mw.cal);
+        EXPECT_EQ(view.messages.back(), "Calibration data OK");
+    }
+}
+
+TEST(CalibrationPlausibility, first_implausible_value_by_the_margins) {
+    struct Case {
+        const char* what;
+        void (*change)(CalibrationRecord&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"defaults", [](CalibrationRecord&) {}, ""},
+        {"M1x -650", [](CalibrationRecord& c) { c.M1x = -650; }, "M1x"},
+        {"M1y -620", [](CalibrationRecord& c) { c.M1y = -620; }, "M1y"},
+        {"M1y -610", [](CalibrationRecord& c) { c.M1y = -610; }, ""},
+        {"M2x 600 is on the edge", [](CalibrationRecord& c) { c.M2x = 600; }, ""},
+        {"M3y -386", [](CalibrationRecord& c) { c.M3y = -386; }, "M3y"},
+        {"v 845", [](CalibrationRecord& c) { c.v = 845; }, "v"},
+        {"offset_24 2000.5", [](CalibrationRecord& c) { c.offset_24 = 2000.5; }, "offset_24"},
+        {"cal_temp 74", [](CalibrationRecord& c) { c.cal_temp = 74; }, "cal_temp"},
+        {"cal_temp 276", [](CalibrationRecord& c) { c.cal_temp = 276; }, "cal_temp"},
+        {"cal_temp 75", [](CalibrationRecord& c) { c.cal_temp = 75; }, ""},
+        {"cal_temp 275", [](CalibrationRecord& c) { c.cal_temp = 275; }, ""},
+        {"the first in record order wins",
+         [](CalibrationRecord& c) {
+             c.cal_temp = 0;
+             c.M4x = 500;
+         },
+         "M4x"},
+    };
+    for (const auto& c : cases) {
+        CalibrationRecord cal;
+        c.change(cal);
+        EXPECT_EQ(first_implausible_value(cal), c.expected) << c.what;
+    }
+}
+
+TEST_F(CalibrationExchange, implausible_calibration_without_last_file_is_replaced_by_defaults) {
+    CalibrationRecord broken;
+    broken.M1x = -650;
+    ScriptedTarget target;
+    target.stored = raw_of(broken);
+    connect(target, 20);
+
+    get_cal(link);
+
+    ASSERT_EQ(target.uploads.size(), 1u);
+    EXPECT_EQ(target.uploads[0], raw_of(CalibrationRecord{}));
+    EXPECT_EQ(mw.cal, CalibrationRecord{});
+    EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{CalibrationRecord{}});
+    EXPECT_EQ(read_calibration_file(data_file("lastcal.cal")), CalibrationRecord{});
+    EXPECT_TRUE(console.contains("Cal data corrupted, loading old data"));
+    EXPECT_TRUE(console.contains("restoring default calibration values"));
+}
+
+TEST_F(CalibrationExchange, implausible_calibration_is_replaced_by_the_last_good_one) {
+    CalibrationRecord last_good;
+    last_good.M1x = -101.5;
+    last_good.v = 341.25;
+    write_calibration_file(data_file("lastcal.cal"), last_good);
+    CalibrationRecord broken;
+    broken.cal_temp = 300;
+    ScriptedTarget target;
+    target.stored = raw_of(broken);
+    connect(target, 20);
+
+    get_cal(link);
+
+    ASSERT_EQ(target.uploads.size(), 1u);
+    EXPECT_EQ(target.uploads[0], raw_of(last_good));
+    EXPECT_EQ(mw.cal, last_good);
+}
+
+TEST_F(CalibrationExchange, a_target_that_does_not_store_gets_last_and_defaults_once_each) {
+    CalibrationRecord last_good;
+    last_good.M2y = -116;
+    write_calibration_file(data_file("lastcal.cal"), last_good);
+    CalibrationRecord broken;
+    broken.M3x = 650;
+    ScriptedTarget target;
+    target.stored = raw_of(broken);
+    target.stores_uploads = false;
+    connect(target, 20);
+
+    get_cal(link);
+
+    ASSERT_EQ(target.uploads.size(), 2u);
+    EXPECT_EQ(target.uploads[0], raw_of(last_good));
+    EXPECT_EQ(target.uploads[1], raw_of(CalibrationRecord{}));
+    // The station scores with the defaults it sent, and keeps the last good file.
+    EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{CalibrationRecord{}});
+    EXPECT_EQ(read_calibration_file(data_file("lastcal.cal")), last_good);
+    EXPECT_TRUE(console.contains("Target does not keep the calibration it is sent"));
+}
+
+TEST_F(CalibrationExchange, linear_family_calibration_is_never_checked) {
+    CalibrationRecord odd;
+    odd.M1x = -650;
+    odd.cal_temp = 20;
+    ScriptedTarget target;
+    target.stored = raw_of(odd);
+    connect(target, 3200);
+
+    get_cal(link);
+
+    EXPECT_TRUE(target.uploads.empty());
+    EXPECT_EQ(mw.cal.M1x, -650);
+    EXPECT_TRUE(console.contains("Omitting sanity check, linear cal detected"));
+}
+
+TEST_F(CalibrationExchange, calibration_arriving_late_is_waited_for_within_the_bound) {
+    ScriptedTarget target;
+    target.calibration_delay_s = 7;
+    connect(target, 20);
+    const double start = clock.now();
+
+    get_cal(link);
+
+    EXPECT_TRUE(mw.settings.calibrated);
+    EXPECT_EQ(mw.cal, CalibrationRecord{});
+    EXPECT_DOUBLE_EQ(clock.now() - start, 7.0);  // 2 s, then ten checks 0.5 s apart
+}
+
+TEST_F(CalibrationExchange, upload_sends_wcal_and_the_values_high_byte_first) {
+    ScriptedTarget target;
+    auto port = connect(target, 20);
+    port->clear_writes();
+    mw.cal.M1x = -100.129;
+
+    send_cal(link);
+
+    const auto& w = port->writes();
+    ASSERT_EQ(w.size(), 5u);
+    EXPECT_EQ(port->written_text()[0] + port->written_text()[1] + port->written_text()[2] +
+                  port->written_text()[3],
+              "wcal");
+    ASSERT_EQ(w[4].size(), 28u);
+    EXPECT_EQ(w[4][0], 0x27);
+    EXPECT_EQ(w[4][1], 0x1C);
+
+    mw.ser.clear();
+    EXPECT_THROW(send_cal(link), SerialError);
+}
+
+TEST(CalibrationFile, written_one_value_per_line_in_exponent_form) {
+    const std::string text = format_calibration(CalibrationRecord{});
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "-1.001200000000000045e+02\n");
+    EXPECT_NE(text.find("\n1.750000000000000000e+02\n"), std::string::npos);
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 14);
+
+    CalibrationRecord odd;
+    odd.M3y = 114.7912345678901;
+    odd.offset_13 = -0.001;
+    EXPECT_EQ(parse_calibration(format_calibration(odd)), odd);
+}
+
+TEST(CalibrationFile, reads_any_fourteen_numbers_and_refuses_everything_else) {
+    const std::string fourteen =
+        "# measured 2026-03-01\n-100.5 -115 100.5 -115   # microphones 1 and 2\n"
+        "100.5 115\n-100.5 115 343.5\t1.0 1.0 0 0\n176\n";
+    const CalibrationRecord cal = parse_calibration(fourteen);
+    EXPECT_EQ(cal.M1x, -100.5);
+    EXPECT_EQ(cal.v, 343.5);
+    EXPECT_EQ(cal.cal_temp, 176);
+
+    for (const char* bad :
+         {"1 2 3 4 5 6 7 8 9 10 11 12 13", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15",
+          "1 2 3 4 5 6 7 8 9 10 11 12 13 fourteen", "1 2 3 4 5 6 7 8 9 10 11 12 13 nan",
+          "1,2 3 4 5 6 7 8 9 10 11 12 13 14"}) {
+        EXPECT_THROW(parse_calibration(bad), CalibrationFileError) << bad;
+    }
+}
+
+class ScriptedPrompter : public Prompter {
+  public:
+    bool confirm = true;
+    std::optional<std::string> file;
+    std::vector<std::string> warnings;
+
+    void info(const std::string&, const std::string&) override {}
+    void warning(const std::string&, const std::string& text) override { warnings.push_back(text); }
+    bool ok_cancel(const std::string& title, const std::string& text) override {
+        asked = title + ": " + text;
+        return confirm;
+    }
+    std::optional<int> ask_integer(const std::string&, const std::string&, int, int, int) override {
+        return std::nullopt;
+    }
+    std::optional<double> ask_real(const std::string&, const std::string&, double, double,
+                                   double) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> ask_text(const std::string&, const std::string&,
+                                        const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> open_file(const std::string&, const std::vector<FileFilter>&,
+                                         const std::string&) override {
+        return file;
+    }
+    std::optional<std::string> save_file(const std::string&, const std::vector<FileFilter>&,
+                                         const std::string&, const std::string&,
+                                         const std::string&) override {
+        return std::nullopt;
+    }
+    std::string asked;
+};
+
+TEST_F(CalibrationExchange, loading_a_file_uploads_it_and_reads_it_back) {
+    ScriptedTarget target;
+    connect(target, 20);
+    CalibrationRecord from_file;
+    from_file.M4y = 116.25;
+    from_file.v = 342;
+    write_calibration_file(dir.root() / "mine.cal", from_file);
+    ScriptedPrompter prompter;
+    prompter.file = (dir.root() / "mine.cal").string();
+
+    EXPECT_TRUE(load_calibration_from_file(link, prompter));
+
+    EXPECT_EQ(prompter.asked, "Warning: Replace current calibration data ?");
+    ASSERT_EQ(target.uploads.size(), 1u);
+    EXPECT_EQ(target.uploads[0], raw_of(from_file));
+    EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{from_file});
+    EXPECT_EQ(read_calibration_file(data_file("lastcal.cal")), from_file);
+}
+
+TEST_F(CalibrationExchange, a_refused_file_or_a_cancel_changes_nothing) {
+    ScriptedTarget target;
+    auto port = connect(target, 20);
+    get_cal(link);
+    const CalibrationRecord before = mw.cal;
+    port->clear_writes();
+    write_text(dir.root() / "short.cal", "1 2 3 4 5 6 7 8 9 10 11 12 13\n");
+    ScriptedPrompter prompter;
+    prompter.file = (dir.root() / "short.cal").string();
+
+    EXPECT_FALSE(load_calibration_from_file(link, prompter));
+    EXPECT_EQ(prompter.warnings.size(), 1u);
+
+    prompter.confirm = false;
+    prompter.file = (dir.root() / "unused.cal").string();
+    EXPECT_FALSE(load_calibration_from_file(link, prompter));
+
+    EXPECT_EQ(mw.cal, before);
+    EXPECT_TRUE(port->writes().empty());
+}
+
+TEST_F(CalibrationExchange, a_failed_upload_keeps_the_calibration_the_target_still_has) {
+    ScriptedTarget target;
+    auto port = connect(target, 20);
+    get_cal(link);
+    const CalibrationRecord before = mw.cal;
+    CalibrationRecord from_file;
+    from_file.cal_temp = 180;
+    write_calibration_file(dir.root() / "mine.cal", from_file);
+    ScriptedPrompter prompter;
+    prompter.file = (dir.root() / "mine.cal").string();
+    port->fail_next_write();
+
+    EXPECT_FALSE(load_calibration_from_file(link, prompter));
+
+    EXPECT_EQ(mw.cal, before);
+    EXPECT_EQ(prompter.warnings.size(), 1u);
+}
+
+}  // namespace
+}  // namespace halvik::testing

@@ -1,0 +1,245 @@
+// Finding the target: the last port first, then a search over the listed ports, each probed
+// with "q"; the labels the main window shows; a new target from the shooting window.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "link_test_fixture.h"
+#include "target_link/last_port_file.h"
+#include "target_link/new_target.h"
+#include "target_link/port_discovery.h"
+#include "target_link/serial_ports.h"
+
+namespace halvik::testing {
+namespace {
+
+using Discovery = LinkTest;
+
+std::vector<std::string> texts(const FakeSerialPort& port) {
+    return port.written_text();
+}
+
+TEST_F(Discovery, last_port_that_answers_is_taken_without_a_search) {
+    ScriptedTarget target;
+    auto port = target_on("/dev/ttyUSB3", target);
+    write_last_port(dir.data_dir(), "/dev/ttyUSB3");
+    mw.settings.brightness = 120;
+
+    ASSERT_TRUE(open_serial_from_file(link));
+
+    EXPECT_EQ(list_calls, 0);
+    ASSERT_EQ(mw.ser.size(), 1u);
+    EXPECT_EQ(mw.ser[0], port);
+    EXPECT_TRUE(mw.connection_status);
+    EXPECT_EQ(mw.port_name, "/dev/ttyUSB3");
+    EXPECT_EQ(view.messages.front(), "Checking port /dev/ttyUSB3");
+    // Probe: "e", "q"; then "e" again and the light as one write of two bytes.
+    ASSERT_EQ(port->writes().size(), 4u);
+    EXPECT_EQ(port->writes()[0], (Bytes{'e'}));
+    EXPECT_EQ(port->writes()[1], (Bytes{'q'}));
+    EXPECT_EQ(port->writes()[2], (Bytes{'e'}));
+    EXPECT_EQ(port->writes()[3], (Bytes{'b', 120}));
+    // 2 s after opening, 1 s after "e", 2 s after "q", 1 s after "e", 1 s after the light.
+    EXPECT_DOUBLE_EQ(clock.now(), 7.0);
+}
+
+TEST_F(Discovery, a_vanished_last_port_leads_to_a_search_where_the_second_port_answers) {
+    ScriptedTarget silent;
+    silent.probe_reply.reset();
+    ScriptedTarget target;
+    auto first = target_on("/dev/ttyACM0", silent);
+    auto second = target_on("/dev/ttyUSB0", target);
+    write_last_port(dir.data_dir(), "/dev/ttyUSB7");  // no longer there
+    listed_ports = {"/dev/ttyACM0", "/dev/ttyUSB0"};
+
+    open_serial(link);
+
+    EXPECT_EQ(list_calls, 1);
+    EXPECT_EQ(texts(*first), (std::vector<std::string>{"e", "q"}));
+    EXPECT_FALSE(first->is_open());
+    ASSERT_EQ(mw.ser.size(), 1u);
+    EXPECT_EQ(mw.ser[0], second);
+    EXPECT_EQ(read_last_port(dir.data_dir()), "/dev/ttyUSB0");
+    // The last-port file holds the bare name, no line end.
+    std::ifstream in(data_file("lastport.txt"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "/dev/ttyUSB0");
+}
+
+TEST_F(Discovery, ports_that_do_not_answer_one_are_closed_and_skipped) {
+    struct Case {
+        const char* what;
+        std::optional<std::uint8_t> reply;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"answers 0", '0', true},
+        {"answers a byte that is not text", 0xFF, true},
+        {"does not answer", std::nullopt, true},
+        {"cannot be opened", '1', false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("/dev/ttyS") + std::to_string(&c - cases);
+        ScriptedTarget target;
+        target.probe_reply = c.reply;
+        auto port = target_on(name, target);
+        if (!c.opens) {
+            factory.refuse(name);
+        }
+        const double start = clock.now();
+
+        EXPECT_FALSE(try_open_spesific_port(link, name));
+
+        EXPECT_TRUE(mw.ser.empty());
+        EXPECT_FALSE(mw.connection_status);
+        EXPECT_FALSE(port->is_open() && c.opens);
+        EXPECT_FALSE(read_last_port(dir.data_dir()).has_value());
+        // A failed probe ends with 1 s after closing (6 s in all when the port opened).
+        EXPECT_DOUBLE_EQ(clock.now() - start, c.opens ? 6.0 : 1.0);
+    }
+}
+
+TEST_F(Discovery, no_target_anywhere_shows_no_target_only_in_the_main_window) {
+    listed_ports = {"/dev/ttyUSB0"};  // listed, but gone when probed
+    open_serial(link);
+    EXPECT_TRUE(mw.ser.empty());
+    EXPECT_FALSE(mw.connection_status);
+    EXPECT_EQ(view.info_labels, std::vector<std::string>{"No Target on red"});
+    EXPECT_TRUE(console.contains("Exiting open new port with False"));
+
+    view.info_labels.clear();
+    mw.status = AppStatus::PRACTISE;
+    open_serial(link);
+    EXPECT_TRUE(view.info_labels.empty());
+}
+
+TEST_F(Discovery, connection_reads_version_then_calibration_and_shows_connected) {
+    ScriptedTarget target;
+    target.version = 1500;
+    auto port = target_on("/dev/ttyUSB0", target);
+    listed_ports = {"/dev/ttyUSB0"};
+
+    try_open_serial(link);
+
+    const auto written = texts(*port);
+    const auto g = std::find(written.begin(), written.end(), "g");
+    const auto c = std::find(written.begin(), written.end(), "c");
+    ASSERT_NE(g, written.end());
+    EXPECT_LT(g, c);
+    EXPECT_EQ(mw.fw_version, 1500);
+    EXPECT_TRUE(mw.settings.calibrated);
+    ASSERT_EQ(mw.cal_data.size(), 1u);
+    EXPECT_EQ(view.info_labels, std::vector<std::string>{"Connected on green"});
+
+    // Already calibrated: a new connection reads neither again.
+    port->clear_writes();
+    open_serial(link);
+    EXPECT_EQ(texts(*port), (std::vector<std::string>{"e", "q", "e", std::string("b\x78", 2)}));
+}
+
+TEST_F(Discovery, failure_inside_the_connection_shows_no_target_in_lower_case) {
+    ScriptedTarget target;
+    target.answers_calibration = false;  // answers the probe, never sends its calibration
+    target_on("/dev/ttyUSB0", target);
+    listed_ports = {"/dev/ttyUSB0"};
+
+    try_open_serial(link);
+
+    ASSERT_FALSE(view.info_labels.empty());
+    EXPECT_EQ(view.info_labels.back(), "No target on red");
+    EXPECT_FALSE(mw.settings.calibrated);
+    EXPECT_TRUE(console.contains("Error in fetch calibration"));
+    // The read is retried a bounded number of times: three connections, each waiting 2 s plus
+    // 10 s for the calibration, instead of waiting for ever.
+    EXPECT_EQ(link_opens("/dev/ttyUSB0"), 3);
+    EXPECT_LT(clock.now(), 100.0);
+}
+
+class RecordingHooks : public NewTargetHooks {
+  public:
+    void cancel_pending_tick() override { calls.push_back("cancel tick"); }
+    void resend_treshold() override { calls.push_back("threshold"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(Discovery, new_target_without_a_target_fails_and_leaves_no_port) {
+    ScriptedTarget old_target;
+    auto old_port = target_on("/dev/ttyUSB0", old_target);
+    ASSERT_TRUE(try_open_spesific_port(link, "/dev/ttyUSB0"));
+    mw.settings.calibrated = true;
+    factory.refuse("/dev/ttyUSB0");  // unplugged before "n" was pressed
+    listed_ports = {};
+    RecordingHooks hooks;
+
+    EXPECT_EQ(connect_new_target(link, hooks), "fail");
+
+    EXPECT_TRUE(mw.ser.empty());
+    EXPECT_FALSE(old_port->is_open());
+    EXPECT_FALSE(mw.connection_status);
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"cancel tick"});
+}
+
+TEST_F(Discovery, new_target_is_read_and_gets_the_sessions_threshold) {
+    ScriptedTarget target;
+    target.version = 2500;
+    auto port = target_on("/dev/ttyUSB1", target);
+    listed_ports = {"/dev/ttyUSB1"};
+    mw.settings.calibrated = true;  // the old target's calibration
+    RecordingHooks hooks;
+
+    EXPECT_EQ(connect_new_target(link, hooks), "success");
+
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"cancel tick", "threshold"}));
+    EXPECT_EQ(mw.fw_version, 2500);
+    EXPECT_TRUE(mw.settings.calibrated);
+    EXPECT_EQ(mw.ser.at(0), port);
+}
+
+TEST(PortNames, linux_candidates_are_tty_and_a_letter) {
+    const std::pair<const char*, bool> cases[] = {
+        {"ttyUSB0", true}, {"ttyACM0", true},  {"ttyS1", true},
+        {"ttyAMA0", true}, {"tty0", false},    {"tty", false},
+        {"tty63", false},  {"console", false}, {"ptmx", false},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(is_linux_tty_name(name), expected) << name;
+    }
+    EXPECT_TRUE(is_macos_tty_name("tty.usbserial-A1"));
+    EXPECT_FALSE(is_macos_tty_name("ttys000"));
+}
+
+TEST(PortNames, devices_are_listed_sorted_with_their_directory) {
+    TempDataDir dir;
+    const auto dev = dir.root() / "dev";
+    std::filesystem::create_directories(dev);
+    for (const char* name : {"ttyUSB1", "tty0", "ttyACM0", "null", "ttyUSB0"}) {
+        std::ofstream(dev / name).put('x');
+    }
+    EXPECT_EQ(devices_in(dev, is_linux_tty_name),
+              (std::vector<std::string>{(dev / "ttyACM0").string(), (dev / "ttyUSB0").string(),
+                                        (dev / "ttyUSB1").string()}));
+    EXPECT_TRUE(devices_in(dir.root() / "missing", is_linux_tty_name).empty());
+}
+
+TEST(PortNames, enumeration_keeps_ports_that_open_and_close_with_library_defaults) {
+    VirtualClock clock(0);
+    FakeSerialPortFactory factory(&clock);
+    auto usb = factory.add("/dev/ttyUSB0");
+    factory.add("/dev/ttyS0");
+    factory.refuse("/dev/ttyS0", /*permission=*/true);
+    ConsoleCapture console;
+
+    const auto kept = serial_ports(factory, clock, {"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB9"});
+
+    EXPECT_EQ(kept, std::vector<std::string>{"/dev/ttyUSB0"});
+    EXPECT_FALSE(usb->is_open());
+    for (const auto& call : factory.opens()) {
+        EXPECT_TRUE(call.settings.library_defaults) << call.name;
+    }
+    EXPECT_DOUBLE_EQ(clock.now(), 2.0);  // 1 s before and 1 s after closing the one kept
+    EXPECT_TRUE(console.contains("/dev/ttyUSB0"));
+}
+
+}  // namespace
+}  // namespace halvik::testing
