@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,16 @@ struct ToolRun {
     std::string err;
 };
 
+// The build directory comes from HALVIK_BUILD_DIR; without it, the one this test program was
+// built in (<build>/tests/test_tools).
 QString tool_path() {
-    const char* dir = std::getenv("HALVIK_BUILD_DIR");
-    return QString::fromUtf8(dir ? dir : ".") + "/tools/halvik-tool/halvik-tool";
+    std::filesystem::path build;
+    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
+        build = dir;
+    } else {
+        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    }
+    return QString::fromStdString((build / "tools" / "halvik-tool" / "halvik-tool").string());
 }
 
 ToolRun run_tool(const QStringList& args) {
