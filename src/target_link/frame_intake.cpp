@@ -1,0 +1,144 @@
+#include "target_link/frame_intake.h"
+
+#include <exception>
+#include <memory>
+
+#include "core/console.h"
+#include "location/geometry.h"
+#include "target_link/reconnect.h"
+
+namespace halvik {
+
+namespace {
+
+// A partial frame may complete within about 3 s.
+constexpr int kPartialFrameChecks = 3000;
+constexpr double kPartialFrameCheckInterval = 0.001;
+// An oversize buffer is given half a second to finish arriving before it is emptied.
+constexpr double kOversizeSettle = 0.5;
+// More serial errors than this without a successful reopen show the connection as lost.
+constexpr int kSlipsBeforeLoss = 50;
+
+template <typename Step>
+void buffer_step(const char* failure, Step&& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        console::printf("%s: %s", failure, e.what());
+    }
+}
+
+void on_bad_shot(PollTick& tick, const BadShot& e) {
+    MainWindow& mw = tick.mw;
+    console::printf("bad shot %s", e.what());
+    if (mw.practise_window != nullptr) mw.practise_window->set_status_colour("red");
+    if (!mw.settings.calibrated) tick.connection.open_serial();
+}
+
+void on_serial_error(PollTick& tick, const SerialError& e) {
+    MainWindow& mw = tick.mw;
+    console::printf("serial error: %s", e.what());
+    mw.connection_slip_counter += 1;
+    if (mw.connection_slip_counter > kSlipsBeforeLoss) {
+        if (mw.practise_window != nullptr) {
+            mw.practise_window->on_connection_lost();
+        } else if (mw.status == AppStatus::MAIN && mw.view != nullptr) {
+            mw.view->set_info_label("No Target", "red");
+        }
+    }
+    if (mw.connection_status) {
+        mw.connection_status = false;
+        mw.connection_error_counter += 1;
+    }
+    reconnect(tick);
+}
+
+void on_undetected(PollTick& tick, const std::exception& e) {
+    console::printf("Cannot detect shot: %s", e.what());
+    if (tick.mw.practise_window != nullptr) {
+        tick.mw.practise_window->set_status("Cannot detect shot", "red");
+    }
+}
+
+}  // namespace
+
+bool is_discard_state(AppStatus status) {
+    switch (status) {
+        case AppStatus::MATCH_WAIT_SIGHTERS:
+        case AppStatus::MATCH_WAIT_START:
+        case AppStatus::IP_MATCH_WAIT_SIGHTERS:
+        case AppStatus::IP_MATCH_WAIT_START:
+        case AppStatus::MATCH_ENDED:
+        case AppStatus::IP_MATCH_ENDED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool takes_shots(AppStatus status) {
+    return !is_discard_state(status) && status != AppStatus::MAIN &&
+           status != AppStatus::DIAGNOSE && status != AppStatus::RECONNECTING;
+}
+
+void check_single_target(PollTick& tick) {
+    MainWindow& mw = tick.mw;
+    if (mw.ser.empty() || !mw.ser[0]) {
+        tick.connection.try_open_serial();
+        return;
+    }
+    // Pauses let window events run; keep this handle even if ser changes meanwhile.
+    const std::shared_ptr<SerialPort> port = mw.ser[0];
+
+    buffer_step("garbage clear failed", [&] {
+        std::size_t n = port->bytes_waiting();
+        if (n == 0 || n >= kShotFrameSize) return;
+        for (int i = 0; i < kPartialFrameChecks && n < kShotFrameSize; ++i) {
+            tick.clock.pause(kPartialFrameCheckInterval);
+            n = port->bytes_waiting();
+        }
+        if (n < kShotFrameSize) {
+            port->reset_input_buffer();
+            mw.overflow_counter += 1;
+        }
+    });
+    buffer_step("double frame drop failed", [&] {
+        // The older of two frames that arrived together gets no acknowledge.
+        if (port->bytes_waiting() == 2 * kShotFrameSize) port->read(kShotFrameSize);
+    });
+    buffer_step("garbage clear failed", [&] {
+        if (port->bytes_waiting() > kShotFrameSize) {
+            tick.clock.pause(kOversizeSettle);
+            port->reset_input_buffer();
+            mw.overflow_counter += 1;
+        }
+    });
+    buffer_step("frame discard failed", [&] {
+        if (port->bytes_waiting() != kShotFrameSize) return;
+        const AppStatus status = mw.status;
+        if (is_discard_state(status)) {
+            port->reset_input_buffer();
+            port->send("e");
+        } else if (status == AppStatus::MAIN) {
+            port->reset_input_buffer();
+            mw.main_window_shots += 1;
+            port->send("e");
+        }
+    });
+
+    try {
+        if (port->bytes_waiting() == kShotFrameSize && takes_shots(mw.status)) {
+            const Bytes bytes = port->read(kShotFrameSize);
+            const ShotFrame frame = decode_shot_frame(bytes);
+            tick.shot_handler(frame, 0);
+        }
+    } catch (const BadShot& e) {
+        on_bad_shot(tick, e);
+    } catch (const SerialError& e) {
+        on_serial_error(tick, e);
+    } catch (const std::exception& e) {
+        on_undetected(tick, e);
+    }
+}
+
+}  // namespace halvik

@@ -1,0 +1,47 @@
+#include "target_link/reconnect.h"
+
+#include "core/console.h"
+
+namespace halvik {
+
+void reconnect(PollTick& tick) {
+    MainWindow& mw = tick.mw;
+    if (!mw.settings.calibrated) {
+        tick.connection.open_serial();
+        return;
+    }
+    PortSettings link;
+    link.baud_rate = 115200;
+    link.read_timeout_s = 0;
+    link.write_timeout_s = 2;
+    // The old handle is closed first: a device is opened exclusively.
+    if (!mw.ser.empty() && mw.ser[0]) {
+        try {
+            mw.ser[0]->close();
+        } catch (const std::exception& e) {
+            console::printf("closing the old port failed: %s", e.what());
+        }
+    }
+    std::shared_ptr<SerialPort> fresh;
+    try {
+        fresh = tick.factory.open(mw.port_name, link);
+    } catch (const SerialError& e) {
+        console::printf("reconnect failed: %s", e.what());
+        return;
+    }
+    if (mw.ser.empty()) {
+        mw.ser.push_back(fresh);
+    } else {
+        mw.ser[0] = fresh;
+    }
+    if (mw.status == AppStatus::MAIN) {
+        if (mw.view != nullptr) mw.view->set_info_label("Connected", "green");
+    } else if (mw.practise_window != nullptr) {
+        mw.practise_window->on_connection_restored();
+    }
+    mw.connection_status = true;
+    mw.connection_slip_counter = 0;
+    console::line("Reconnected");
+}
+
+}  // namespace halvik
