@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/console.h"
 #include "core/settings_data.h"
 #include "range_link/shot_snapshot.h"
 #include "range_link/ui_poster.h"
@@ -62,6 +63,32 @@ struct RecordingLight : LightSender {
 struct FixedShots : ShotSnapshotSource {
     ShotSnapshot shots;
     ShotSnapshot shot_snapshot() const override { return shots; }
+};
+
+// Captures console lines written from any thread; reading takes the same lock as writing.
+class ThreadSafeConsole {
+  public:
+    ThreadSafeConsole() {
+        previous_ = console::set_sink([this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(line);
+        });
+    }
+    ~ThreadSafeConsole() { console::set_sink(std::move(previous_)); }
+    ThreadSafeConsole(const ThreadSafeConsole&) = delete;
+    ThreadSafeConsole& operator=(const ThreadSafeConsole&) = delete;
+    bool contains(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        for (const auto& line : lines_) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+    console::Sink previous_;
 };
 
 // A TCP port on 127.0.0.1 that nothing listens on right now.

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "range_link/range_fakes.h"
+#include "range_link/range_link.h"
+#include "support/temp_data_dir.h"
+
+namespace halvik {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A station on lane 3 with both listeners running on free loopback ports and a test master.
+// The protocol's waits run at a hundredth of their length.
+class Listener : public ::testing::Test {
+  protected:
+    void start(LinkTiming timing = {}) {
+        Settings_data settings(dir.data_dir());
+        settings.lane = 3;
+        settings.allow_ip = true;
+        settings.port_in = testing::free_tcp_port();
+        settings.port_out = master.port();
+        settings.broadcast_port = testing::free_tcp_port(SOCK_DGRAM);
+        mw = std::make_unique<MainWindow>(std::move(settings));
+        link = std::make_unique<RangeLink>(*mw, ui, &light, timing);
+        link->set_waiter([](double s) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(s / 100));
+            return true;
+        });
+        link->apply_settings(mw->settings);
+    }
+    int port_in() const { return mw->settings.port_in; }
+    bool slot_becomes(ListenerCommand command) {
+        return testing::eventually([&] { return mw->listener_command.load() == command; });
+    }
+    // Keeps the connection open after sending; returns the descriptor.
+    int open_and_send(const std::string& text) {
+        int fd = -1;
+        testing::eventually([&] { return (fd = testing::connect_to(port_in())) >= 0; });
+        testing::send_all(fd, text);
+        return fd;
+    }
+
+    testing::ThreadSafeConsole console;
+    testing::TempDataDir dir;
+    testing::TestMaster master;
+    testing::QueuePoster ui;
+    testing::RecordingLight light;
+    std::unique_ptr<MainWindow> mw;
+    std::unique_ptr<RangeLink> link;
+};
+
+TEST_F(Listener, command_sets_the_slot_and_the_peer_becomes_the_master) {
+    start();
+    EXPECT_TRUE(testing::eventually([&] { return mw->listener_running.load(); }));
+    ASSERT_NE(mw->settings.master_ip_address, "127.0.0.1");
+
+    mw->status = AppStatus::IP_MATCH_WAIT_START;
+    ASSERT_TRUE(testing::send_command(port_in(), "3\nstart match\nmessage end"));
+    EXPECT_TRUE(slot_becomes(ListenerCommand::START_MATCH));
+
+    // The status reply went to the peer's address, not to the configured one.
+    ASSERT_TRUE(master.wait_for(1));
+    EXPECT_EQ(master.messages()[0], "3\nstatus\nip_match_wait_start\nmessage end");
+    ui.drain();
+    EXPECT_EQ(mw->settings.master_ip_address, "127.0.0.1");
+}
+
+TEST_F(Listener, message_is_handled_at_message_end_or_when_the_master_closes) {
+    start();
+    // Closed by "message end" while the connection is still open.
+    const int open_fd = open_and_send("3\nhalt\nmessage end");
+    EXPECT_TRUE(slot_becomes(ListenerCommand::HALT));
+    ::close(open_fd);
+    ASSERT_TRUE(master.wait_for(1));
+
+    // No "message end" at all: handled once the master closes.
+    ASSERT_TRUE(testing::send_command(port_in(), "3\ncontinue\n"));
+    EXPECT_TRUE(slot_becomes(ListenerCommand::CONTINUE));
+    ASSERT_TRUE(master.wait_for(2));
+
+    // A line feed after "message end": the text does not end in it, so only the close counts.
+    const int fd = open_and_send("3\nreset\nmessage end\n");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(mw->listener_command.load(), ListenerCommand::CONTINUE);
+    ::close(fd);
+    EXPECT_TRUE(slot_becomes(ListenerCommand::RESET));
+}
+
+TEST_F(Listener, a_peer_that_never_finishes_loses_its_message_not_the_listener) {
+    LinkTiming timing;
+    timing.receive_limit_s = 0.3;
+    start(timing);
+    const int fd = open_and_send("3\nhalt\n");
+    EXPECT_TRUE(testing::eventually([&] { return console.contains("not complete"); }));
+    EXPECT_EQ(mw->listener_command.load(), ListenerCommand::NOTHING);
+
+    ASSERT_TRUE(testing::send_command(port_in(), "3\nstart sighters\nmessage end"));
+    EXPECT_TRUE(slot_becomes(ListenerCommand::START_SIGHTERS));
+    ::close(fd);
+}
+
+TEST_F(Listener, an_oversized_message_is_dropped) {
+    start();
+    const int fd = open_and_send("3\nhalt\n" + std::string(70 * 1024, 'x'));
+    EXPECT_TRUE(testing::eventually([&] { return console.contains("longer than 65536"); }));
+    ::close(fd);
+    EXPECT_EQ(mw->listener_command.load(), ListenerCommand::NOTHING);
+
+    ASSERT_TRUE(testing::send_command(port_in(), "3\nstop match\nmessage end"));
+    EXPECT_TRUE(slot_becomes(ListenerCommand::STOP_MATCH));
+}
+
+TEST_F(Listener, a_character_split_between_two_chunks_survives) {
+    start();
+    const std::string head = "3\ninit\n";
+    // "ö" (C3 B6) straddles the 1024-byte chunk boundary.
+    const std::string name = std::string(1023 - head.size(), 'a') + "\xC3\xB6" + "rg";
+    ASSERT_TRUE(
+        testing::send_command(port_in(), head + name + "\nClub\nairrifle\nM\nON\n60\nmessage end"));
+    ASSERT_TRUE(testing::eventually([&] {
+        ui.drain();
+        return mw->listener_command.load() == ListenerCommand::START_IP_MATCH;
+    }));
+    EXPECT_EQ(mw->settings.shooter_name, name);
+}
+
+TEST_F(Listener, invalid_utf8_is_replaced_not_fatal) {
+    start();
+    ASSERT_TRUE(testing::send_command(
+        port_in(), "3\ninit\nBad\xFF\xFEname\nClub\nairpistol\nM\nON\n10\nmessage end"));
+    ASSERT_TRUE(testing::eventually([&] {
+        ui.drain();
+        return mw->listener_command.load() == ListenerCommand::START_IP_MATCH;
+    }));
+    EXPECT_EQ(mw->settings.shooter_name, "Bad\xEF\xBF\xBD\xEF\xBF\xBDname");
+}
+
+TEST_F(Listener, switching_remote_control_off_stops_at_once_and_on_restarts) {
+    start();  // the accept time-out is the real 10 s
+    ASSERT_TRUE(testing::eventually([&] { return mw->listener_running.load(); }));
+    mw->settings.allow_ip = false;
+    link->apply_settings(mw->settings);
+    EXPECT_TRUE(testing::eventually([&] { return !mw->listener_running.load(); }, 2000ms));
+    EXPECT_LT(testing::connect_to(port_in()), 0);  // nobody listens any more
+
+    mw->settings.allow_ip = true;
+    link->apply_settings(mw->settings);
+    ASSERT_TRUE(testing::send_command(port_in(), "3\nblink\nmessage end"));
+    EXPECT_TRUE(slot_becomes(ListenerCommand::BLINK));
+    link->stop();
+    EXPECT_FALSE(mw->listener_running.load());
+}
+
+TEST_F(Listener, a_busy_command_port_is_retried_until_it_is_free) {
+    const int port = testing::free_tcp_port();
+    const int occupant = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    ASSERT_EQ(::bind(occupant, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::listen(occupant, 1);
+
+    start();
+    mw->settings.port_in = port;
+    link->stop();
+    link->apply_settings(mw->settings);
+    EXPECT_TRUE(testing::eventually([&] { return console.contains("bind to port"); }));
+    ::close(occupant);
+    ASSERT_TRUE(testing::send_command(port, "3\ndebug\nmessage end"));
+    EXPECT_TRUE(slot_becomes(ListenerCommand::DEBUG));
+}
+
+TEST_F(Listener, any_datagram_makes_its_sender_the_master_and_gets_a_call_in) {
+    start();
+    // The discovery socket may not be bound yet: repeat until the master hears the call-in.
+    ASSERT_TRUE(testing::eventually([&] {
+        testing::send_datagram(mw->settings.broadcast_port, "hello from the range");
+        return master.wait_for(1, 50ms);
+    }));
+    EXPECT_EQ(master.messages()[0], "3\ncall in\nmessage end");
+    EXPECT_TRUE(console.contains("hello from the range"));
+    ui.drain();
+    EXPECT_EQ(mw->settings.master_ip_address, "127.0.0.1");
+}
+
+}  // namespace
+}  // namespace halvik
