@@ -82,6 +82,12 @@ TEST(BatchSolve, one_bad_frame_fails_the_whole_batch) {
     no_crossing[4] = {14000, 1000, 1000, 14500};
     EXPECT_THROW(calc_all_shots(no_crossing, cal, kF, 0.05, SolveMode::MAIN), CalibrationFailed);
     EXPECT_THROW(calc_all_shots({}, cal, kF, 0.05, SolveMode::ALL), CalibrationFailed);
+
+    // Inconsistent captures: a main crossing exists, but not every side crossing.
+    auto no_side = raw;
+    no_side[0] = {2544, 11331, 3179, 9563};
+    EXPECT_NO_THROW(calc_all_shots(no_side, cal, kF, 0.05, SolveMode::MAIN));
+    EXPECT_THROW(calc_all_shots(no_side, cal, kF, 0.05, SolveMode::ALL), CalibrationFailed);
 }
 
 }  // namespace
