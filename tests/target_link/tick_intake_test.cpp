@@ -1,0 +1,226 @@
+// Frame intake: the byte counts that make a frame, partial and double frames, garbage, the
+// states that discard, and the three kinds of pipeline failure.
+
+#include <cmath>
+
+#include "location/geometry.h"
+#include "location/when_shot.h"
+#include "support/synthetic_frame.h"
+#include "tick_fixture.h"
+
+namespace halvik::testing {
+namespace {
+
+using FrameIntake = TickFixture;
+
+TEST_F(FrameIntake, exactly_ten_bytes_are_discarded_processed_or_counted_by_state) {
+    enum Expect { discarded, processed, abandoned };
+    const struct {
+        AppStatus status;
+        Expect expect;
+    } cases[] = {
+        {AppStatus::MAIN, abandoned},
+        {AppStatus::MATCH_WAIT_SIGHTERS, discarded},
+        {AppStatus::MATCH_WAIT_START, discarded},
+        {AppStatus::IP_MATCH_WAIT_SIGHTERS, discarded},
+        {AppStatus::IP_MATCH_WAIT_START, discarded},
+        {AppStatus::MATCH_ENDED, discarded},
+        {AppStatus::IP_MATCH_ENDED, discarded},
+        {AppStatus::PRACTISE, processed},
+        {AppStatus::MATCH_SIGHTERS, processed},
+        {AppStatus::MATCH, processed},
+        {AppStatus::MATCH_CHANGEOVER_SIGHTERS, processed},
+        {AppStatus::MATCH_ENDED_STANDALONE, processed},
+        {AppStatus::IP_MATCH_SIGHTERS, processed},
+        {AppStatus::IP_MATCH, processed},
+        {AppStatus::IP_MATCH_CHANGEOVER_SIGHTERS, processed},
+        {AppStatus::IP_MATCH_PAUSE, processed},
+        {AppStatus::HALT, processed},
+        {AppStatus::LOAD_TIMER, processed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(to_string(c.status)));
+        handled.clear();
+        port->clear_writes();
+        mw.main_window_shots = 0;
+        mw.status = c.status;
+        port->feed(frame_bytes(0x21));
+        check_single_target(tick);
+        EXPECT_EQ(port->pending_input(), 0u);
+        EXPECT_EQ(handled.size(), c.expect == processed ? 1u : 0u);
+        // The pipeline acknowledges processed frames itself; the intake those it discards.
+        EXPECT_EQ(port->written_text(), c.expect == processed ? Events{} : Events{"e"});
+        EXPECT_EQ(mw.main_window_shots, c.expect == abandoned ? 1 : 0);
+    }
+    EXPECT_EQ(mw.overflow_counter, 0);
+}
+
+TEST_F(FrameIntake, two_frames_waiting_drop_the_older_without_acknowledge) {
+    open_window();
+    port->feed(frame_bytes(1));
+    port->feed(frame_bytes(2));
+    check_single_target(tick);
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(handled[0].ICR1, 0x0202);
+    EXPECT_TRUE(port->writes().empty());
+    EXPECT_EQ(mw.overflow_counter, 0);
+}
+
+TEST_F(FrameIntake, oversize_buffer_settles_half_a_second_then_is_emptied) {
+    open_window();
+    port->feed(Bytes(15, 9));
+    check_single_target(tick);
+    EXPECT_DOUBLE_EQ(clock.paused_total(), 0.5);
+    EXPECT_EQ(port->pending_input(), 0u);
+    EXPECT_EQ(mw.overflow_counter, 1);
+    EXPECT_TRUE(handled.empty());
+    EXPECT_TRUE(port->writes().empty());
+}
+
+TEST_F(FrameIntake, partial_frame_completed_within_the_wait_is_processed_in_the_same_tick) {
+    open_window();
+    port->feed(Bytes(4, 5));
+    port->feed_at(1.0, Bytes(6, 5));
+    check_single_target(tick);
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(handled[0].temp, 0x0505);
+    EXPECT_NEAR(clock.now(), 1.0, 0.002);
+    EXPECT_EQ(mw.overflow_counter, 0);
+}
+
+TEST_F(FrameIntake, partial_frame_that_never_completes_is_emptied_after_about_three_seconds) {
+    open_window();
+    port->feed(Bytes(4, 5));
+    check_single_target(tick);
+    EXPECT_EQ(clock.pause_count(), 3000);
+    EXPECT_NEAR(clock.now(), 3.0, 1e-6);
+    EXPECT_EQ(port->pending_input(), 0u);
+    EXPECT_EQ(port->input_resets(), 1);
+    EXPECT_EQ(mw.overflow_counter, 1);
+    EXPECT_TRUE(port->writes().empty());
+}
+
+TEST_F(FrameIntake, partial_frame_growing_past_ten_is_treated_as_oversize) {
+    open_window();
+    port->feed(Bytes(4, 5));
+    port->feed_at(0.2, Bytes(8, 5));
+    check_single_target(tick);
+    EXPECT_EQ(mw.overflow_counter, 1);
+    EXPECT_TRUE(handled.empty());
+}
+
+TEST_F(FrameIntake, without_an_open_port_the_connection_procedure_runs) {
+    mw.ser.clear();
+    check_single_target(tick);
+    EXPECT_EQ(events, Events{"try_open_serial"});
+}
+
+TEST_F(FrameIntake, buffer_step_failure_is_logged_and_ends_only_that_step) {
+    open_window();
+    port->feed(frame_bytes(4));
+    port->fail_next_bytes_waiting("flaky");
+    check_single_target(tick);
+    EXPECT_TRUE(console.contains("garbage clear failed: flaky"));
+    EXPECT_EQ(handled.size(), 1u);
+    EXPECT_EQ(mw.connection_slip_counter, 0);
+}
+
+TEST_F(FrameIntake, bad_shot_turns_the_status_red_keeping_its_text) {
+    open_window();
+    window.set_status("Bad shot received, abandon...", "yellow");
+    on_shot = [](const ShotFrame&) { throw BadShot("S13 too long"); };
+    for (bool calibrated : {true, false}) {
+        events.clear();
+        mw.settings.calibrated = calibrated;
+        port->feed(frame_bytes(static_cast<std::uint8_t>(calibrated ? 1 : 2)));
+        check_single_target(tick);
+        EXPECT_TRUE(console.contains("bad shot S13 too long"));
+        EXPECT_EQ(window.status_text, "Bad shot received, abandon...");
+        EXPECT_EQ(window.status_colour, "red");
+        // Without calibration the connection procedure runs to read it.
+        EXPECT_EQ(events.back(), calibrated ? "shot" : "open_serial");
+    }
+}
+
+TEST_F(FrameIntake, any_other_pipeline_failure_shows_cannot_detect_shot) {
+    open_window();
+    on_shot = [](const ShotFrame&) { throw ShotNotDetected("no main crossing"); };
+    port->feed(frame_bytes(1));
+    check_single_target(tick);
+    EXPECT_EQ(window.status_text, "Cannot detect shot");
+    EXPECT_EQ(window.status_colour, "red");
+    EXPECT_EQ(mw.connection_slip_counter, 0);
+}
+
+TEST_F(FrameIntake, serial_error_counts_a_slip_and_a_lost_connection_then_reconnects) {
+    open_window();
+    port->feed(frame_bytes(1));
+    port->fail_next_read("device gone");
+    check_single_target(tick);
+    EXPECT_EQ(mw.connection_error_counter, 1);
+    // The reopen succeeded at once: slips cleared, connection good again.
+    EXPECT_EQ(mw.connection_slip_counter, 0);
+    EXPECT_TRUE(mw.connection_status);
+    EXPECT_EQ(factory.opens().size(), 1u);
+    EXPECT_EQ(window.calls, Events{"on_connection_restored"});
+}
+
+TEST_F(FrameIntake, more_than_fifty_slips_show_the_loss_until_a_reopen_succeeds) {
+    for (bool with_window : {true, false}) {
+        SCOPED_TRACE(with_window ? "shooting window" : "main window");
+        mw.practise_window = with_window ? &window : nullptr;
+        mw.status = with_window ? AppStatus::PRACTISE : AppStatus::MAIN;
+        mw.connection_status = true;
+        mw.connection_error_counter = 0;
+        window = RecordingShootingWindow{};
+        view.info.clear();
+        port->unplug();
+        factory.refuse("/dev/ttyUSB0");
+        for (int i = 1; i <= 50; ++i) check_serial(tick);
+        EXPECT_EQ(mw.connection_slip_counter, 50);
+        EXPECT_FALSE(window.connection_lost_shown);
+        EXPECT_EQ(view.info, "");
+        check_serial(tick);
+        EXPECT_EQ(mw.connection_slip_counter, 51);
+        if (with_window) {
+            EXPECT_TRUE(window.connection_lost_shown);
+        } else {
+            EXPECT_EQ(view.info, "No Target red");
+        }
+        EXPECT_EQ(mw.connection_error_counter, 1);  // one loss, however many slips
+        EXPECT_FALSE(mw.connection_status);
+
+        factory.allow("/dev/ttyUSB0");
+        check_serial(tick);
+        EXPECT_EQ(mw.connection_slip_counter, 0);
+        EXPECT_TRUE(mw.connection_status);
+        if (with_window) {
+            EXPECT_FALSE(window.connection_lost_shown);
+        } else {
+            EXPECT_EQ(view.info, "Connected green");
+        }
+    }
+}
+
+TEST_F(FrameIntake, real_pipeline_locates_a_frame_and_acknowledges_it_once) {
+    open_window();
+    tick.shot_handler = when_shot_handler(mw, clock);
+    const auto fr = frame_for_shot(-12.5, 33.0, mw.cal_data[0], mw.f, 175);
+    port->feed(fr.bytes());
+    check_serial(tick);
+    ASSERT_EQ(window.shots.size(), 1u);
+    EXPECT_NEAR(window.shots[0].x, -12.5, 0.05);
+    EXPECT_NEAR(window.shots[0].y, 33.0, 0.05);
+    EXPECT_EQ(port->written_text(), Events{"e"});
+
+    // A target in no family: the pipeline's bad shot reaches the poll's handling.
+    mw.fw_version = 1000;
+    port->feed(frame_for_shot(1, 1, mw.cal_data[0], mw.f, 175).bytes());
+    check_serial(tick);
+    EXPECT_TRUE(console.contains("bad shot"));
+    EXPECT_EQ(window.status_colour, "red");
+    EXPECT_EQ(window.shots.size(), 1u);
+}
+
+}  // namespace
+}  // namespace halvik::testing

@@ -1,0 +1,54 @@
+// Reopening the port after a serial error.
+
+#include "tick_fixture.h"
+
+namespace halvik::testing {
+namespace {
+
+using Reconnect = TickFixture;
+
+TEST_F(Reconnect, without_calibration_the_whole_connection_procedure_runs) {
+    mw.settings.calibrated = false;
+    reconnect(tick);
+    EXPECT_EQ(events, Events{"open_serial"});
+    EXPECT_TRUE(factory.opens().empty());
+}
+
+TEST_F(Reconnect, reopens_port_name_with_the_link_parameters_in_place_of_the_old_handle) {
+    auto old = std::make_shared<FakeSerialPort>("/dev/ttyUSB0");
+    mw.ser[0] = old;
+    mw.connection_slip_counter = 7;
+    mw.connection_status = false;
+    reconnect(tick);
+    ASSERT_EQ(factory.opens().size(), 1u);
+    const auto& call = factory.opens()[0];
+    EXPECT_EQ(call.name, "/dev/ttyUSB0");
+    EXPECT_EQ(call.settings.baud_rate, 115200);
+    EXPECT_EQ(call.settings.read_timeout_s, 0);
+    EXPECT_EQ(call.settings.write_timeout_s, 2);
+    EXPECT_FALSE(call.settings.library_defaults);
+    EXPECT_FALSE(old->is_open());
+    ASSERT_EQ(mw.ser.size(), 1u);
+    EXPECT_EQ(mw.ser[0], port);
+    EXPECT_TRUE(mw.connection_status);
+    EXPECT_EQ(mw.connection_slip_counter, 0);
+    EXPECT_EQ(view.info, "Connected green");
+    // Calibration, version, light and threshold are not sent again.
+    EXPECT_TRUE(port->writes().empty());
+}
+
+TEST_F(Reconnect, failed_reopen_shows_nothing_and_keeps_the_slip_count) {
+    open_window();
+    mw.connection_slip_counter = 12;
+    mw.connection_status = false;
+    factory.refuse("/dev/ttyUSB0");
+    reconnect(tick);
+    EXPECT_EQ(mw.connection_slip_counter, 12);
+    EXPECT_FALSE(mw.connection_status);
+    EXPECT_TRUE(window.calls.empty());
+    EXPECT_EQ(view.info, "");
+    EXPECT_TRUE(console.contains("reconnect failed"));
+}
+
+}  // namespace
+}  // namespace halvik::testing
