@@ -175,6 +175,26 @@ TEST_F(Listener, a_busy_command_port_is_retried_until_it_is_free) {
     EXPECT_TRUE(slot_becomes(ListenerCommand::DEBUG));
 }
 
+TEST_F(Listener, a_busy_discovery_port_ends_discovery_but_not_commands) {
+    const int port = testing::free_tcp_port(SOCK_DGRAM);
+    const int occupant = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    ASSERT_EQ(::bind(occupant, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    start();
+    link->stop();
+    mw->settings.broadcast_port = port;
+    link->apply_settings(mw->settings);
+    EXPECT_TRUE(testing::eventually(
+        [&] { return console.contains("bind to port " + std::to_string(port)); }));
+    ASSERT_TRUE(testing::send_command(port_in(), "3\nack\nmessage end"));
+    EXPECT_TRUE(slot_becomes(ListenerCommand::ACK));
+    ::close(occupant);
+}
+
 TEST_F(Listener, any_datagram_makes_its_sender_the_master_and_gets_a_call_in) {
     start();
     // The discovery socket may not be bound yet: repeat until the master hears the call-in.
