@@ -54,7 +54,7 @@ endfunction()
 
 # One test program per folder under tests/, from all its sources, run through ctest.
 function(halvik_test_folder folder)
-    cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
     if(NOT sources)
         return()
@@ -63,8 +63,11 @@ function(halvik_test_folder folder)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE halvik_test_support ${ARG_DEPS} GTest::gmock_main)
     halvik_warnings(${target})
+    # gtest_discover_tests splits list values into separate properties, so each property here
+    # carries a single value: one variable per environment property, the folder as the label.
     gtest_discover_tests(${target}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HALVIK_BUILD_DIR=${PROJECT_BINARY_DIR}"
-                   LABELS "${folder};${ARG_LABELS}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                   ENVIRONMENT_MODIFICATION "HALVIK_BUILD_DIR=set:${PROJECT_BINARY_DIR}"
+                   LABELS ${folder}
         DISCOVERY_TIMEOUT 60)
 endfunction()
