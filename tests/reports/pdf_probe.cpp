@@ -102,6 +102,13 @@ std::optional<PdfWord> PdfProbe::find(int page, const std::string& text) const {
     return std::nullopt;
 }
 
+std::optional<PdfWord> PdfProbe::find_on_line(int page, const std::string& text, double y) const {
+    for (const auto& w : words_) {
+        if (w.page == page && w.text == text && std::abs(w.baseline - y) < 1.0) return w;
+    }
+    return std::nullopt;
+}
+
 std::vector<PdfWord> PdfProbe::find_all(int page, const std::string& text) const {
     std::vector<PdfWord> found;
     for (const auto& w : words_) {

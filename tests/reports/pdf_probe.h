@@ -37,6 +37,8 @@ class PdfProbe {
     std::string line_at(int page, double y) const;
     // The first word with this exact text on the page.
     std::optional<PdfWord> find(int page, const std::string& text) const;
+    // The word with this exact text on the line whose baseline lies at y (within a point).
+    std::optional<PdfWord> find_on_line(int page, const std::string& text, double y) const;
     // Every word with this exact text on the page.
     std::vector<PdfWord> find_all(int page, const std::string& text) const;
     std::vector<PdfPicture> pictures() const;

@@ -59,10 +59,8 @@ TEST_F(SessionReportTest, header_series_lines_and_pictures_of_25_shots_in_intege
     EXPECT_EQ(pdf.line_at(1, 640), "");
     // Shots from x + 70, 40 apart; the total of a full series at x + 490, of five at x + 290.
     const auto x_of = [&](const std::string& text, double y) {
-        for (const auto& w : pdf.find_all(1, text)) {
-            if (std::abs(w.baseline - y) < 1) return w.x;
-        }
-        return -1.0;
+        const auto word = pdf.find_on_line(1, text, y);
+        return word ? word->x : -1.0;
     };
     EXPECT_NEAR(x_of("X", 700), 20 + 70 + 2 * 40, 0.2);
     EXPECT_NEAR(x_of("99", 700), 20 + 490, 0.2);
