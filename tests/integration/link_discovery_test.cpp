@@ -1,0 +1,125 @@
+// Finding the virtual target on a pseudo-terminal: from the last-port file, by search over an
+// injected port list, the version and calibration reads, the fallback of an implausible
+// calibration, and reopening a target that vanished and came back under the same name.
+
+#include <gtest/gtest.h>
+
+#include "link_fixture.h"
+#include "protocol/calibration_block.h"
+#include "protocol/commands.h"
+#include "target_link/calibration_exchange.h"
+#include "target_link/calibration_file.h"
+#include "target_link/last_port_file.h"
+#include "target_link/port_discovery.h"
+
+namespace halvik::testing {
+namespace {
+
+using LinkDiscovery = LinkOnPty;
+
+TEST_F(LinkDiscovery, last_port_is_probed_then_version_and_calibration_are_read) {
+    auto target = make_target("target");
+    CalibrationRecord stored;
+    stored.M1x = -101.37;
+    stored.v = 341.5;
+    stored.offset_13 = 0.25;
+    target->with([&](sim::FirmwareModel& m) {
+        m.firmware_version = 1500;
+        m.store_calibration(stored);
+    });
+    write_last_port(dir.data_dir(), target->path());
+    mw.settings.brightness = 99;
+
+    try_open_serial(link);
+
+    EXPECT_EQ(list_calls, 0);
+    ASSERT_EQ(mw.ser.size(), 1u);
+    EXPECT_TRUE(mw.connection_status);
+    EXPECT_EQ(mw.port_name, target->path());
+    EXPECT_EQ(mw.fw_version, 1500);
+    EXPECT_EQ(mw.f, kSlowTimerRate);
+    EXPECT_EQ(mw.model_label, "Halvik Vireo");
+    EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{stored});
+    EXPECT_EQ(read_calibration_file(dir.data_dir() / "lastcal.cal"), stored);
+    EXPECT_EQ(target->received(), (std::vector<std::string>{"e", "q", "e", "b 99", "g", "c"}));
+}
+
+TEST_F(LinkDiscovery, search_skips_a_silent_device_and_takes_the_target) {
+    auto silent = make_target("silent");
+    silent->with([](sim::FirmwareModel& m) { m.failures.silent = true; });
+    auto target = make_target("target");
+    listed_ports = {silent->path(), target->path()};
+
+    open_serial(link);
+
+    EXPECT_EQ(list_calls, 1);
+    EXPECT_EQ(silent->count("q"), 1);
+    ASSERT_EQ(mw.ser.size(), 1u);
+    EXPECT_EQ(mw.port_name, target->path());
+    EXPECT_EQ(read_last_port(dir.data_dir()), target->path());
+    EXPECT_TRUE(mw.settings.calibrated);
+    // The silent device was closed again: it can be opened by someone else.
+    EXPECT_NO_THROW(factory.open(silent->path(), PortSettings{})->close());
+}
+
+TEST_F(LinkDiscovery, late_and_garbage_answers_are_no_target) {
+    auto late = make_target("late");
+    late->with([](sim::FirmwareModel& m) { m.failures.answer_delay_s = 0.5; });
+    auto garbage = make_target("garbage");
+    garbage->with([](sim::FirmwareModel& m) { m.failures.garbage = true; });
+
+    EXPECT_FALSE(try_open_spesific_port(link, late->path()));
+    EXPECT_FALSE(try_open_spesific_port(link, garbage->path()));
+    EXPECT_TRUE(mw.ser.empty());
+    EXPECT_FALSE(mw.connection_status);
+}
+
+TEST_F(LinkDiscovery, implausible_calibration_falls_back_and_is_uploaded) {
+    auto target = make_target("target");
+    CalibrationRecord broken;
+    broken.M2y = -630;
+    target->with([&](sim::FirmwareModel& m) { m.store_calibration(broken); });
+    listed_ports = {target->path()};
+
+    open_serial(link);
+
+    EXPECT_EQ(target->with([](sim::FirmwareModel& m) { return m.uploads_received; }), 1);
+    EXPECT_EQ(target->with([](sim::FirmwareModel& m) { return m.stored_calibration(); }),
+              CalibrationRecord{});
+    EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{CalibrationRecord{}});
+    EXPECT_EQ(target->count("c"), 2);  // read, then read back after the upload
+}
+
+TEST_F(LinkDiscovery, a_vanished_target_is_reopened_by_name_when_it_returns) {
+    auto target = make_target("target");
+    listed_ports = {target->path()};
+    open_serial(link);
+    ASSERT_EQ(mw.ser.size(), 1u);
+    auto port = mw.ser[0];
+
+    target->vanish();
+    ASSERT_TRUE(eventually([&] { return !target->present(); }));
+    EXPECT_TRUE(eventually([&] {
+        try {
+            port->bytes_waiting();
+            port->send(acknowledge_command());
+            return false;
+        } catch (const SerialError&) {
+            return true;
+        }
+    }));
+    EXPECT_THROW(factory.open(mw.port_name, PortSettings{}), SerialError);
+
+    target->come_back();
+    ASSERT_TRUE(eventually([&] { return target->present(); }));
+    port->close();
+    auto reopened = factory.open(mw.port_name, PortSettings{});
+    target->clear_received();
+    reopened->send(blink_command());
+    EXPECT_TRUE(target->wait_for("a", 1, 2.0));
+    target->shot(0, 0);
+    EXPECT_TRUE(eventually([&] { return reopened->bytes_waiting() == 10; }));
+}
+
+}  // namespace
+}  // namespace halvik::testing

@@ -1,0 +1,169 @@
+// The virtual target itself: its shots obey the station's geometry (path differences computed
+// by the station from its captures match the true ones, also across the timer wrap), it keeps
+// what it is sent, and its odd frames arrive as the intake expects them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "firmware_model.h"
+#include "link_fixture.h"
+#include "location/geometry.h"
+#include "protocol/calibration_block.h"
+#include "protocol/firmware.h"
+#include "protocol/shot_frame.h"
+#include "shot_physics.h"
+
+namespace halvik::testing {
+namespace {
+
+double distance(double x, double y, double mx, double my) {
+    return std::hypot(x - mx, y - my);
+}
+
+TEST(VirtualTargetPhysics, station_path_differences_match_the_true_geometry) {
+    CalibrationRecord cal;
+    cal.M1x = -98.5;
+    cal.v = 341.0;
+    struct Case {
+        double x, y;
+        std::uint16_t temp;
+        double rate;
+        double timer_start;  // near 65535 the captures wrap
+    };
+    const Case cases[] = {
+        {0, 0, 175, 16e6, 100},     {35.5, -12.25, 175, 16e6, 65000}, {-80, 90, 230, 2e6, 65530},
+        {120, 40, 120, 2e6, 30000}, {-5, -100, 175, 16e6, 64990},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y << " from " << c.timer_start);
+        const auto t = sim::shot_captures(cal, c.x, c.y, c.temp, c.rate, c.timer_start);
+        // The station's temperature correction of the sound speed.
+        const double v = cal.v + (c.temp - cal.cal_temp) * 0.606 * 23.0 / 97.0;
+        const auto S = differences(v, c.rate, t[0], t[1], t[2], t[3]);
+        const double d1 = distance(c.x, c.y, cal.M1x, cal.M1y);
+        const double d2 = distance(c.x, c.y, cal.M2x, cal.M2y);
+        const double d3 = distance(c.x, c.y, cal.M3x, cal.M3y);
+        const double d4 = distance(c.x, c.y, cal.M4x, cal.M4y);
+        const double tolerance = v * 1000 / c.rate;  // one count of path either way
+        EXPECT_NEAR(S[0], d1 - d2, tolerance);
+        EXPECT_NEAR(S[1], d1 - d3, tolerance);
+        EXPECT_NEAR(S[2], d1 - d4, tolerance);
+        EXPECT_NEAR(S[3], d2 - d3, tolerance);
+        EXPECT_NEAR(S[4], d2 - d4, tolerance);
+        EXPECT_NEAR(S[5], d3 - d4, tolerance);
+        for (auto capture : t) {
+            EXPECT_LT(capture, 65535);  // the timer wraps modulo 65535
+        }
+    }
+}
+
+TEST(VirtualTargetFirmware, keeps_an_upload_sent_in_pieces_unless_told_not_to) {
+    CalibrationRecord sent;
+    sent.M1x = -99.99;
+    sent.offset_24 = 1.5;
+    sent.cal_temp = 181;
+    for (bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps);
+        sim::FirmwareModel target;
+        target.failures.store_calibration = keeps;
+        const CalibrationRecord before = target.stored_calibration();
+        write_calibration_upload(sent, [&](const Bytes& b) { target.receive(b, 1.0); });
+        EXPECT_EQ(target.uploads_received, 1);
+        EXPECT_EQ(target.stored_calibration(), keeps ? sent : before);
+        // A read afterwards answers with what it keeps, low byte first.
+        target.receive(Bytes{'c'}, 2.0);
+        ASSERT_EQ(target.outgoing.size(), 1u);
+        EXPECT_EQ(decode_calibration_block(target.outgoing.back().bytes), keeps ? sent : before);
+    }
+}
+
+TEST(VirtualTargetFirmware, a_broken_off_upload_does_not_swallow_later_commands) {
+    sim::FirmwareModel target;
+    target.receive(Bytes{'w'}, 1.0);  // the upload failed after "w"
+    target.receive(Bytes{'q'}, 1.1);
+    ASSERT_EQ(target.outgoing.size(), 1u);
+    EXPECT_EQ(target.outgoing.back().bytes, Bytes{'1'});
+
+    target.receive(Bytes{'b'}, 2.0);
+    target.receive(Bytes{'c'}, 3.5);  // the light level never came; this is a read
+    EXPECT_EQ(target.light, -1);
+    EXPECT_EQ(target.outgoing.back().bytes.size(), 28u);
+}
+
+TEST(VirtualTargetFirmware, bluetooth_command_mode_reports_and_sets_the_power) {
+    sim::FirmwareModel target;
+    auto answer = [&](const std::string& text) {
+        target.outgoing.clear();
+        target.receive(Bytes(text.begin(), text.end()), 1.0);
+        std::string out;
+        for (const auto& o : target.outgoing) {
+            out.append(o.bytes.begin(), o.bytes.end());
+        }
+        return out;
+    };
+    EXPECT_EQ(answer("$$$"), "CMD\r\n");
+    const std::string settings = answer("O\n");
+    EXPECT_GT(settings.size(), 140u);
+    EXPECT_NE(settings.find("TX Power=04"), std::string::npos);
+    EXPECT_EQ(answer("SY,0010\n"), "AOK\r\n");
+    EXPECT_NE(answer("O\n").find("TX Power=10"), std::string::npos);
+    EXPECT_EQ(answer("---\n"), "");
+    EXPECT_FALSE(target.command_mode);
+    EXPECT_EQ(answer("q"), "1");
+}
+
+using VirtualTargetOnPty = LinkOnPty;
+
+TEST_F(VirtualTargetOnPty, odd_frames_arrive_as_the_intake_sees_them) {
+    auto target = make_target("target");
+    auto port = factory.open(target->path(), PortSettings{});
+    auto waiting_settles_at = [&](std::size_t n) {
+        const bool reached = eventually([&] { return port->bytes_waiting() >= n; });
+        const auto bytes = port->read(64);
+        return reached && bytes.size() == n ? bytes : Bytes{};
+    };
+
+    target->late_shot();
+    EXPECT_TRUE(is_late_shot(decode_shot_frame(waiting_settles_at(10))));
+    target->ghost();
+    EXPECT_TRUE(is_ghost(decode_shot_frame(waiting_settles_at(10))));
+    target->two_frames(1, 2, 3, 4);
+    EXPECT_EQ(waiting_settles_at(20).size(), 20u);
+    target->partial(4);
+    EXPECT_EQ(waiting_settles_at(4).size(), 4u);
+    target->oversize(15);
+    EXPECT_EQ(waiting_settles_at(15).size(), 15u);
+
+    target->shot(10, -20, 1000.0);
+    const Bytes shot = waiting_settles_at(10);
+    target->duplicate();
+    EXPECT_EQ(waiting_settles_at(10), shot);
+    const ShotFrame frame = decode_shot_frame(shot);
+    const auto expected = sim::shot_captures(CalibrationRecord{}, 10, -20, 175, 16e6, 1000.0);
+    EXPECT_EQ(frame.ICR1, expected[0]);
+    EXPECT_EQ(frame.ICR5, expected[3]);
+    EXPECT_EQ(frame.temp, 175);
+}
+
+TEST_F(VirtualTargetOnPty, automatic_groups_start_when_a_window_opens) {
+    sim::SimOptions options;
+    options.auto_interval_s = 0.05;
+    options.seed = 3;
+    sim::TargetSim target(options);
+    target.start();
+    auto port = factory.open(target.path(), PortSettings{});
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(port->bytes_waiting(), 0u);  // no window, no shots
+
+    port->send(Bytes{'x'});
+    ASSERT_TRUE(eventually([&] { return port->bytes_waiting() >= 10; }));
+    const ShotFrame frame = decode_shot_frame(port->read(10));
+    if (!is_late_shot(frame)) {
+        const auto S = differences(344, 16e6, frame.ICR1, frame.ICR3, frame.ICR4, frame.ICR5);
+        EXPECT_LT(std::abs(S[1]), 60.0);  // near the centre: similar paths on the diagonal
+    }
+}
+
+}  // namespace
+}  // namespace halvik::testing
