@@ -26,7 +26,7 @@ bool send_reply(RangeLink& link, ReplyKind kind, double delay_s) {
     }
     try {
         net::send_text(config.master_ip_address, config.port_out, text,
-                       link.timing().connect_timeout_s);
+                       link.timing().connect_timeout_s, &link.stop_signal());
         return true;
     } catch (const net::NetworkError& e) {
         console::line(e.what());

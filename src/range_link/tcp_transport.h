@@ -69,8 +69,9 @@ enum class WaitResult { READY, TIMEOUT, STOPPED };
 WaitResult wait_readable(const Socket& socket, double timeout_s, const StopSignal* stop);
 
 // Connects to address:port, sends all of text and closes. Throws ConnectionRefused or
-// NetworkError; every step gives up after timeout_s.
-void send_text(const std::string& address, int port, const std::string& text, double timeout_s);
+// NetworkError; every step gives up after timeout_s, or at once when stop is raised.
+void send_text(const std::string& address, int port, const std::string& text, double timeout_s,
+               const StopSignal* stop = nullptr);
 
 // A TCP socket bound to port on all local addresses, listening with a backlog of one.
 Socket listen_on(int port);

@@ -130,7 +130,8 @@ WaitResult wait_readable(const Socket& socket, double timeout_s, const StopSigna
     return wait_for(socket.fd(), POLLIN, timeout_s, stop);
 }
 
-void send_text(const std::string& address, int port, const std::string& text, double timeout_s) {
+void send_text(const std::string& address, int port, const std::string& text, double timeout_s,
+               const StopSignal* stop) {
     const std::string where = address + ":" + std::to_string(port);
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
@@ -143,8 +144,10 @@ void send_text(const std::string& address, int port, const std::string& text, do
         if (errno != EINPROGRESS) {
             fail("connect to " + where, errno);
         }
-        if (wait_for(socket.fd(), POLLOUT, timeout_s, nullptr) == WaitResult::TIMEOUT) {
-            throw NetworkError("connect to " + where + ": timed out");
+        const auto connected = wait_for(socket.fd(), POLLOUT, timeout_s, stop);
+        if (connected != WaitResult::READY) {
+            throw NetworkError("connect to " + where +
+                               (connected == WaitResult::STOPPED ? ": stopped" : ": timed out"));
         }
         int error = 0;
         socklen_t length = sizeof error;
@@ -159,8 +162,10 @@ void send_text(const std::string& address, int port, const std::string& text, do
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (wait_for(socket.fd(), POLLOUT, timeout_s, nullptr) == WaitResult::TIMEOUT) {
-                throw NetworkError("send to " + where + ": timed out");
+            const auto writable = wait_for(socket.fd(), POLLOUT, timeout_s, stop);
+            if (writable != WaitResult::READY) {
+                throw NetworkError("send to " + where +
+                                   (writable == WaitResult::STOPPED ? ": stopped" : ": timed out"));
             }
         } else if (n < 0 && errno != EINTR) {
             fail("send to " + where, errno);

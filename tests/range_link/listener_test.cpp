@@ -210,3 +210,57 @@ TEST_F(Listener, any_datagram_makes_its_sender_the_master_and_gets_a_call_in) {
 
 }  // namespace
 }  // namespace halvik
+
+namespace halvik {
+namespace {
+
+// A master whose accept queue is full: a connection to it neither succeeds nor fails.
+struct StuckMaster {
+    StuckMaster() {
+        listen_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(listen_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        ::listen(listen_fd, 0);
+        for (int i = 0; i < 4; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            fillers.push_back(fd);
+        }
+    }
+    ~StuckMaster() {
+        for (int fd : fillers) ::close(fd);
+        ::close(listen_fd);
+    }
+    int listen_fd = -1;
+    int port = 0;
+    std::vector<int> fillers;
+};
+
+TEST_F(Listener, stopping_interrupts_a_reply_that_cannot_connect) {
+    StuckMaster stuck;
+    start();
+    Settings_data settings = mw->settings;
+    settings.port_out = stuck.port;
+    link->apply_settings(settings);
+    link->set_master_address("127.0.0.1");
+
+    std::atomic<bool> handled{false};
+    std::thread handler([&] {
+        handle_message(*link, "3\nping\nmessage end");
+        handled = true;
+    });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(handled.load());  // the call-in is still connecting
+    link->stop();
+    EXPECT_TRUE(testing::eventually([&] { return handled.load(); }, 3000ms));
+    handler.join();
+    EXPECT_TRUE(console.contains("stopped"));
+}
+
+}  // namespace
+}  // namespace halvik
