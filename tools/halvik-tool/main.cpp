@@ -15,6 +15,7 @@ using Args = std::vector<std::string>;  // the arguments after the subcommand's 
 
 int face(const Args& args);
 int score(const Args& args);
+int locate(const Args& args);
 
 struct Subcommand {
     std::string_view name;
@@ -25,6 +26,7 @@ struct Subcommand {
 constexpr Subcommand subcommands[] = {
     {"face", "face CLASS [--shot X,Y[,N]]... [--calibre MM] [--numbers] -o FILE.png", face},
     {"score", "score CLASS X Y", score},
+    {"locate", "locate [--cal FILE] [--fw VERSION] ICR1 ICR3 ICR4 ICR5 TEMP", locate},
 };
 
 int usage() {

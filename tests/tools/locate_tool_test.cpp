@@ -1,0 +1,162 @@
+// halvik-tool locate, run as the built program on frames built from known shot positions.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/models.h"
+#include "support/synthetic_frame.h"
+
+namespace halvik::testing {
+namespace {
+
+struct LocateRun {
+    int exit_code = -1;
+    std::string out;
+};
+
+QString tool_path() {
+    std::filesystem::path build;
+    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
+        build = dir;
+    } else {
+        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    }
+    return QString::fromStdString((build / "tools" / "halvik-tool" / "halvik-tool").string());
+}
+
+LocateRun run_locate(const SyntheticFrame& fr, QStringList options = {}) {
+    QStringList args{"locate"};
+    args << options;
+    for (int v : {int{fr.ICR1}, int{fr.ICR3}, int{fr.ICR4}, int{fr.ICR5}, fr.temp}) {
+        args << QString::number(v);
+    }
+    QProcess p;
+    p.start(tool_path(), args);
+    LocateRun r;
+    if (!p.waitForStarted(10000) || !p.waitForFinished(30000)) {
+        ADD_FAILURE() << "cannot run " << tool_path().toStdString();
+        return r;
+    }
+    r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput().toStdString();
+    return r;
+}
+
+struct Printed {
+    double x = 0, y = 0;
+    std::string deviation;
+};
+Printed parse(const std::string& out) {
+    std::istringstream in(out);
+    Printed p;
+    in >> p.x >> p.y >> p.deviation;
+    EXPECT_TRUE(in) << out;
+    return p;
+}
+
+TEST(LocateTool, prints_the_position_of_a_frame_with_four_decimals) {
+    const CalibrationRecord cal;
+    const auto run = run_locate(frame_for_shot(-37.5, 52.25, cal, kDefaultTimerRate, 175));
+    ASSERT_EQ(run.exit_code, 0) << run.out;
+    const Printed p = parse(run.out);
+    EXPECT_NEAR(p.x, -37.5, 0.05);
+    EXPECT_NEAR(p.y, 52.25, 0.05);
+    EXPECT_LT(std::stod(p.deviation), 1.0);
+    // Four decimals on each number.
+    const auto first = run.out.substr(0, run.out.find(' '));
+    EXPECT_EQ(first.size() - first.find('.') - 1, 4u) << run.out;
+
+    // A warm frame: the tool compensates the sound speed for the reading.
+    const auto warm = run_locate(frame_for_shot(70, -20, cal, kDefaultTimerRate, 260));
+    const Printed w = parse(warm.out);
+    EXPECT_NEAR(w.x, 70, 0.05);
+    EXPECT_NEAR(w.y, -20, 0.05);
+}
+
+TEST(LocateTool, firmware_version_selects_the_timer_rate_and_the_family) {
+    const CalibrationRecord cal;
+    const auto fr = frame_for_shot(25, 25, cal, kSlowTimerRate, 175);
+    const Printed p = parse(run_locate(fr, {"--fw", "1500"}).out);
+    EXPECT_NEAR(p.x, 25, 0.3);
+    EXPECT_NEAR(p.y, 25, 0.3);
+    // Read at the 16 MHz rate of version 0, the same frame is far off.
+    const auto as_version_0 = run_locate(fr);
+    EXPECT_TRUE(as_version_0.exit_code != 0 || std::abs(parse(as_version_0.out).x - 25) > 5)
+        << as_version_0.out;
+}
+
+TEST(LocateTool, calibration_file_moves_the_microphones) {
+    CalibrationRecord cal;
+    cal.M1x = -90.5, cal.M2x = 110.25, cal.M3y = 130.0, cal.M4y = 101.0, cal.v = 340.5;
+    QTemporaryDir dir;
+    const std::string file = (std::filesystem::path(dir.path().toStdString()) / "lastcal.cal");
+    {
+        std::ofstream out(file);
+        out << "# measured on the range\n";
+        for (double v : cal.values()) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%.18e\n", v);
+            out << line;
+        }
+    }
+    const auto fr = frame_for_shot(-15, -45, cal, kDefaultTimerRate, 175);
+    const Printed with = parse(run_locate(fr, {"--cal", QString::fromStdString(file)}).out);
+    EXPECT_NEAR(with.x, -15, 0.05);
+    EXPECT_NEAR(with.y, -45, 0.05);
+    const auto plain = run_locate(fr);
+    EXPECT_TRUE(plain.exit_code != 0 ||
+                std::hypot(parse(plain.out).x + 15, parse(plain.out).y + 45) > 1.0)
+        << plain.out;
+
+    const auto missing = run_locate(fr, {"--cal", QString::fromStdString(file + ".none")});
+    EXPECT_EQ(missing.exit_code, 1);
+}
+
+TEST(LocateTool, refusals_print_the_station_texts) {
+    const CalibrationRecord cal;
+    auto distorted = frame_for_shot(20, 30, cal, kDefaultTimerRate, 175);
+    distorted.ICR1 = static_cast<std::uint16_t>(distorted.ICR1 + 800);  // 17 mm late
+    SyntheticFrame no_flight_time{10000, 10100, 10200, 10200, 175};
+    const struct {
+        SyntheticFrame frame;
+        QStringList options;
+        std::string text;
+    } cases[] = {
+        {frame_for_shot(250, 250, cal, kDefaultTimerRate, 175),
+         {},
+         "Bad shot received, abandon..."},
+        {frame_for_shot(5, 5, cal, kDefaultTimerRate, 175),
+         {"--fw", "1000"},
+         "Bad shot received, abandon..."},
+        {distorted, {}, "Bad shot data, abandoning shot"},
+        {no_flight_time, {"--fw", "3500"}, "Cannot detect shot"},
+    };
+    for (const auto& c : cases) {
+        const auto run = run_locate(c.frame, c.options);
+        EXPECT_EQ(run.exit_code, 1) << c.text;
+        EXPECT_EQ(run.out, c.text + "\n");
+    }
+}
+
+TEST(LocateTool, bad_arguments_are_usage_errors) {
+    QProcess p;
+    for (const QStringList& args : {QStringList{"locate", "1", "2", "3", "4"},
+                                    QStringList{"locate", "1", "2", "3", "70000", "175"},
+                                    QStringList{"locate", "--fw", "x", "1", "2", "3", "4", "5"}}) {
+        p.start(tool_path(), args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 2) << args.join(' ').toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace halvik::testing

@@ -1,0 +1,128 @@
+// halvik-tool locate [--cal FILE] [--fw VERSION] ICR1 ICR3 ICR4 ICR5 TEMP: runs the station's
+// acceptance arithmetic on one saved frame and prints "x y self_deviation" in mm with four
+// decimals ("-" when no control figure exists), or the text the station would show instead.
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/console.h"
+#include "core/settings_data.h"
+#include "location/locate_frame.h"
+#include "target_link/calibration_file.h"
+#include "tool_args.h"
+
+namespace halvik::tool {
+
+namespace {
+
+std::optional<std::uint16_t> parse_u16(const std::string& text) {
+    const auto value = parse_number(text);
+    if (!value || *value < 0 || *value > 65535 || *value != static_cast<long>(*value)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(*value);
+}
+
+// The settings a fresh station starts with, read without touching the user's data directory.
+Settings_data default_settings() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "halvik-locate-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
+    const std::filesystem::path dir = pattern;
+    // The store's notes about its fresh files would only clutter the output.
+    auto previous = console::set_sink([](const std::string&) {});
+    Settings_data settings(dir);
+    console::set_sink(std::move(previous));
+
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return settings;
+}
+
+int locate_usage() {
+    std::fprintf(stderr,
+                 "usage: halvik-tool locate [--cal FILE] [--fw VERSION] ICR1 ICR3 ICR4 "
+                 "ICR5 TEMP\n");
+    return 2;
+}
+
+}  // namespace
+
+int locate(const std::vector<std::string>& args) {
+    // The locator's console notes go to standard error, so standard output holds the result.
+    console::set_sink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    CalibrationRecord cal;
+    std::uint16_t version = 0;
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--cal" || args[i] == "--fw") {
+            if (i + 1 >= args.size()) return locate_usage();
+            const std::string& value = args[++i];
+            if (args[i - 1] == "--fw") {
+                const auto v = parse_u16(value);
+                if (!v) {
+                    std::fprintf(stderr, "halvik-tool locate: bad firmware version \"%s\"\n",
+                                 value.c_str());
+                    return 2;
+                }
+                version = *v;
+            } else {
+                try {
+                    cal = read_calibration_file(value);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "halvik-tool locate: %s\n", e.what());
+                    return 1;
+                }
+            }
+        } else {
+            values.push_back(args[i]);
+        }
+    }
+    if (values.size() != 5) return locate_usage();
+    std::array<std::uint16_t, 5> numbers{};
+    for (std::size_t i = 0; i < 5; ++i) {
+        const auto v = parse_u16(values[i]);
+        if (!v) {
+            std::fprintf(stderr, "halvik-tool locate: \"%s\" is not a count 0..65535\n",
+                         values[i].c_str());
+            return 2;
+        }
+        numbers[i] = *v;
+    }
+
+    LocateInput in;
+    in.captures = {numbers[0], numbers[1], numbers[2], numbers[3]};
+    in.temp = numbers[4];
+    in.cal = cal;
+    in.fw_version = version;
+    in.f = timer_rate_for_version(version, kDefaultTimerRate);
+    const Settings_data settings = default_settings();
+    in.allowed_error = settings.allowed_error;
+    in.warning_treshold = settings.warning_treshold;
+    in.debug = settings.debug;
+
+    if (numbers[0] == 0 && numbers[1] == 0 && numbers[2] == 0 && numbers[3] == 0) {
+        std::printf("%s\n", in.temp == 0 ? "Late shot !" : "Abandon ghost shot");
+        return 1;
+    }
+    const LocateResult result = locate_frame(in);
+    if (const Refused* refused = result.refused()) {
+        std::printf("%s\n", refusal_text(*refused).c_str());
+        return 1;
+    }
+    const Located& located = *result.located();
+    const Point x = scale_position(located.position, settings.scale);
+    if (located.self_deviation) {
+        std::printf("%.4f %.4f %.4f\n", x.x, x.y, *located.self_deviation);
+    } else {
+        std::printf("%.4f %.4f -\n", x.x, x.y);
+    }
+    return 0;
+}
+
+}  // namespace halvik::tool
