@@ -11,6 +11,9 @@
 #include "target_link/calibration_file.h"
 #include "target_link/last_port_file.h"
 #include "target_link/port_discovery.h"
+#include "target_link/reconnect.h"
+#include "target_link/tick_connection.h"
+#include "target_link/tick_context.h"
 
 namespace halvik::testing {
 namespace {
@@ -119,6 +122,37 @@ TEST_F(LinkDiscovery, a_vanished_target_is_reopened_by_name_when_it_returns) {
     EXPECT_TRUE(target->wait_for("a", 1, 2.0));
     target->shot(0, 0);
     EXPECT_TRUE(eventually([&] { return reopened->bytes_waiting() == 10; }));
+}
+
+class NoScheduler : public TickScheduler {
+  public:
+    void schedule_tick(int) override {}
+    void cancel_tick() override {}
+};
+
+TEST_F(LinkDiscovery, reconnect_after_a_loss_reopens_the_returned_target_by_name) {
+    auto target = make_target("target");
+    listed_ports = {target->path()};
+    open_serial(link);
+    ASSERT_TRUE(mw.settings.calibrated);
+    auto lost = mw.ser.at(0);
+    target->vanish(0.2);
+    ASSERT_TRUE(eventually([&] { return !target->present(); }));
+    ASSERT_TRUE(eventually([&] { return target->present(); }));
+    target->clear_received();
+
+    NoScheduler scheduler;
+    LinkConnectionProcedure connection(link);
+    PollTick tick{mw, factory, clock, scheduler, connection, nullptr, nullptr, {}};
+    reconnect(tick);
+
+    ASSERT_EQ(mw.ser.size(), 1u);
+    EXPECT_NE(mw.ser[0], lost);
+    EXPECT_TRUE(mw.connection_status);
+    // Nothing is probed or read again; the reopened port talks to the target.
+    EXPECT_TRUE(target->received().empty());
+    mw.ser[0]->send(acknowledge_command());
+    EXPECT_TRUE(target->wait_for("e", 1, 2.0));
 }
 
 }  // namespace
