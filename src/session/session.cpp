@@ -130,6 +130,7 @@ void Session::add_shot(double x, double y) {
         {
             std::lock_guard lock(lists_mutex_);
             all_shots_decimals.push_back(latest_score_decimal);
+            record_.push_back({latest_score_decimal, last_shot_XY});
             count_score(last_shot);
         }
         if (main().settings.allow_ip) {
@@ -183,6 +184,7 @@ void Session::add_miss() {
             std::lock_guard lock(lists_mutex_);
             ++shot_counter;
             all_shots_decimals.push_back(0.0);
+            record_.push_back({0.0, std::nullopt});
             count_score(0.0);
         }
         if (main().settings.allow_ip) {
@@ -221,6 +223,7 @@ void Session::remove_shot_data(int n) {
         --shot_counter;
         all_shots.erase(all_shots.begin() + n - 1);
         all_shots_decimals.erase(all_shots_decimals.begin() + n - 1);
+        record_.erase(record_.begin() + n - 1);
         // The n-th oldest row; once a miss is recorded rows and scores no longer pair up, and
         // a row that does not exist is left alone.
         const long row = static_cast<long>(shots.size()) - n;
@@ -259,6 +262,7 @@ void Session::clear_session() {
     raw.clear();
     temp_adc.clear();
     inner_ten_list.clear();
+    record_.clear();
     latest_shot_is_inner = false;
     inner_tens = 0;
     shot_counter = 0;
@@ -285,6 +289,12 @@ Session* Session::center_shots() {
         for (auto& row : shots) {
             row[0] -= mean_x;
             row[1] -= mean_y;
+        }
+        for (auto& entry : record_) {
+            if (entry.position) {
+                (*entry.position)[0] -= mean_x;
+                (*entry.position)[1] -= mean_y;
+            }
         }
     }
     return &reprint_practise();
@@ -522,9 +532,9 @@ void Session::print_shots() {
                                            settings.printer_X, settings.printer_Y, caliber});
 }
 
-ShotSnapshot Session::snapshot() const {
+ShotSnapshot Session::shot_snapshot() const {
     std::lock_guard lock(lists_mutex_);
-    return {all_shots_decimals, all_shots, shots, shot_counter, total_score, decimals};
+    return {record_};
 }
 
 }  // namespace halvik

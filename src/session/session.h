@@ -15,6 +15,7 @@
 #include "core/serial_port.h"
 #include "faces/draw_functions.h"
 #include "faces/target_face.h"
+#include "range_link/shot_snapshot.h"
 #include "session/session_parent.h"
 #include "session/session_services.h"
 
@@ -35,22 +36,15 @@ class NoSuchShot : public std::out_of_range {
     using std::out_of_range::out_of_range;
 };
 
-// What the range-master listener thread reads of a session, copied as one value.
-struct ShotSnapshot {
-    std::vector<double> all_shots_decimals;  // oldest first
-    std::vector<double> all_shots;           // oldest first
-    ShotList shots;                          // newest first
-    int shot_counter = 0;
-    double total_score = 0;
-    bool decimals = false;
-};
-
-class Session {
+// The listener thread reads the match shots through ShotSnapshotSource (a pure interface of
+// the range link; the session only implements it).
+class Session : public ShotSnapshotSource {
   public:
     // Face, calibre and threshold come from the discipline's catalogue row; `face` replaces the
     // catalogue's face (a test face, or a face chosen by the caller).
     explicit Session(SessionParent& parent, SessionServices services = {},
                      std::unique_ptr<TargetFace> face = nullptr);
+    ~Session() override = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -97,7 +91,8 @@ class Session {
     void bullet_test_report();
     void print_shots();
 
-    ShotSnapshot snapshot() const;
+    // The counted shots and misses in firing order, copied under the lists' lock.
+    ShotSnapshot shot_snapshot() const override;
 
     SessionParent& parent;
     ShotList shots;          // counted positions (mm), newest first
@@ -142,7 +137,10 @@ class Session {
     void show_counts_after_removal();
 
     SessionServices services_;
-    mutable std::mutex lists_mutex_;  // the lists a snapshot copies
+    mutable std::mutex lists_mutex_;  // guards the writes of what a snapshot copies
+    // Scores and positions of the counted shots and misses, kept paired: once a miss is
+    // recorded, `shots` and `all_shots` no longer line up by place.
+    std::vector<ShotSnapshotEntry> record_;
     bool last_shot_is_miss_ = false;
 };
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "session/session_fakes.h"
 #include "session/session_files.h"
@@ -580,16 +582,49 @@ TEST(SessionReports, ammunition_test_report_uses_the_centred_new_session) {
     EXPECT_EQ(station.windows.size(), 2u);
 }
 
-TEST(SessionSnapshot, snapshot_is_a_copy_of_scores_and_positions) {
-    FakeStation station("airrifle", true);
+TEST(SessionSnapshot, snapshot_pairs_scores_with_positions_in_firing_order) {
+    FakeStation station("airrifle", false);
     Session& s = station.open_window().session();
     s.add_shot(10.4, -3.2);
-    const ShotSnapshot snap = s.snapshot();
-    s.add_shot(9.1, 0);
-    EXPECT_EQ(snap.all_shots_decimals, std::vector<double>{10.4});
-    EXPECT_EQ(snap.shots, (ShotList{{10.4, -3.2}}));
-    EXPECT_EQ(snap.shot_counter, 1);
-    EXPECT_TRUE(snap.decimals);
+    s.add_miss();
+    s.add_shot(9.1, 0.5);
+    s.add_shot(8.3, 0.5);
+    const ShotSnapshot before_removal = s.shot_snapshot();
+    s.remove_shot_data(2);  // the miss
+    using E = ShotSnapshotEntry;
+    EXPECT_EQ(before_removal.shots,
+              (std::vector<E>{E{10.4, std::array<double, 2>{10.4, -3.2}}, E{0.0, std::nullopt},
+                              E{9.1, std::array<double, 2>{9.1, 0.5}},
+                              E{8.3, std::array<double, 2>{8.3, 0.5}}}));
+    // Positions stay with their scores even where the plain lists no longer line up.
+    EXPECT_EQ(s.shot_snapshot().shots, (std::vector<E>{E{10.4, std::array<double, 2>{10.4, -3.2}},
+                                                       E{9.1, std::array<double, 2>{9.1, 0.5}},
+                                                       E{8.3, std::array<double, 2>{8.3, 0.5}}}));
+    // Sighters are not match shots.
+    station.window().sighters_practise = true;
+    s.add_shot(7.0, 1.0);
+    EXPECT_EQ(s.shot_snapshot().shots.size(), 3u);
+    s.clear_session();
+    EXPECT_TRUE(s.shot_snapshot().shots.empty());
+}
+
+TEST(SessionSnapshot, snapshots_taken_while_shots_arrive_are_whole) {
+    FakeStation station("airrifle", true);
+    Session& s = station.open_window().session();
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            const ShotSnapshot snap = s.shot_snapshot();
+            for (const auto& e : snap.shots) {
+                ASSERT_TRUE(e.position.has_value());
+                ASSERT_DOUBLE_EQ(e.score, (*e.position)[0]);
+            }
+        }
+    });
+    for (int i = 0; i < 200; ++i) s.add_shot(5.0 + (i % 50) / 10.0, 1.0);
+    done = true;
+    reader.join();
+    EXPECT_EQ(s.shot_snapshot().shots.size(), 200u);
 }
 
 }  // namespace
