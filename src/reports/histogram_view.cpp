@@ -39,14 +39,16 @@ std::vector<std::uint8_t> ChartHistogramRenderer::render_png(const HistogramChar
     chart->setGeometry(0, 0, width, height);
 
     // The bars as one stepped area, so that they stand on the numeric score axis.
-    auto* outline = new QLineSeries;
+    // The area series does not own its outline; the outline's parent does.
+    auto* bars = new QAreaSeries;
+    auto* outline = new QLineSeries(bars);
     outline->append(data.bar_edges.front(), 0);
     for (std::size_t i = 0; i < data.bar_counts.size(); ++i) {
         outline->append(data.bar_edges[i], data.bar_counts[i]);
         outline->append(data.bar_edges[i + 1], data.bar_counts[i]);
     }
     outline->append(data.bar_edges.back(), 0);
-    auto* bars = new QAreaSeries(outline);
+    bars->setUpperSeries(outline);
     bars->setColor(QColor(31, 119, 180));
     bars->setBorderColor(QColor(20, 70, 110));
 
