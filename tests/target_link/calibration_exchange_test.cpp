@@ -237,6 +237,21 @@ TEST_F(CalibrationExchange, calibration_arriving_late_is_waited_for_within_the_b
     EXPECT_DOUBLE_EQ(clock.now() - start, 7.0);  // 2 s, then ten checks 0.5 s apart
 }
 
+TEST_F(CalibrationExchange, a_calibration_that_never_comes_is_a_failed_read_after_twelve_seconds) {
+    ScriptedTarget target;
+    target.answers_calibration = false;
+    connect(target, 20);
+    link.calibration_retry_depth = kCalibrationRetries;  // no retries left: the error shows
+    const double start = clock.now();
+
+    EXPECT_THROW(get_cal(link), CalibrationTimeout);
+
+    EXPECT_DOUBLE_EQ(clock.now() - start, 12.0);  // 2 s, then twenty checks 0.5 s apart
+    EXPECT_FALSE(mw.settings.calibrated);
+    EXPECT_TRUE(mw.cal_data.empty());
+    EXPECT_TRUE(console.contains("Error in fetch calibration"));
+}
+
 TEST_F(CalibrationExchange, upload_sends_wcal_and_the_values_high_byte_first) {
     ScriptedTarget target;
     auto port = connect(target, 20);
