@@ -62,4 +62,8 @@ std::vector<std::string> serial_ports(SerialPortFactory& factory, Clock& clock) 
     return serial_ports(factory, clock, candidate_port_names());
 }
 
+PortLister system_port_lister(SerialPortFactory& factory, Clock& clock) {
+    return [&factory, &clock] { return serial_ports(factory, clock); };
+}
+
 }  // namespace halvik

@@ -42,4 +42,8 @@ std::vector<std::string> serial_ports(SerialPortFactory& factory, Clock& clock,
                                       const std::vector<std::string>& candidates);
 std::vector<std::string> serial_ports(SerialPortFactory& factory, Clock& clock);
 
+// The station's lister: serial_ports over this platform's candidates. The factory and the
+// clock must outlive the lister.
+PortLister system_port_lister(SerialPortFactory& factory, Clock& clock);
+
 }  // namespace halvik
