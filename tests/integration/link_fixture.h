@@ -1,7 +1,7 @@
 #pragma once
 // The station's own port code against the virtual target on a real pseudo-terminal. Bytes
 // travel for real, so the clock is real too; its pauses are shortened by a factor so that a
-// probe costs a third of a second instead of seven (the protocol still asks for its nominal
+// probe costs 0.7 s instead of 7 s (the protocol still asks for its nominal
 // pauses).
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ class LinkOnPty : public ::testing::Test {
 
     TempDataDir dir;
     ConsoleCapture console;
-    ShortenedClock clock{20};
+    ShortenedClock clock{10};
     QtSerialPortFactory factory;
     MainWindow mw{Settings_data(dir.data_dir())};
     std::vector<std::string> listed_ports;

@@ -190,15 +190,15 @@ void FirmwareModel::handle_byte(std::uint8_t byte, double now) {
         case 'a':
             note("a");
             break;
-        case 'x':
+        case 'x': {
+            // Every new window gets a group of its own.
             note("x");
-            if (!window_open) {
-                window_open = true;
-                std::uniform_real_distribution<double> near_centre(-10, 10);
-                group_centre_ = {near_centre(random_), near_centre(random_)};
-                next_auto_ = now + auto_interval_;
-            }
+            window_open = true;
+            std::uniform_real_distribution<double> near_centre(-10, 10);
+            group_centre_ = {near_centre(random_), near_centre(random_)};
+            next_auto_ = now + auto_interval_;
             break;
+        }
         case 'd':
             note("d");
             diagnostic_mode = true;
