@@ -1,0 +1,170 @@
+// The diagnostics window's logic on a fake port and virtual time.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link_test_fixture.h"
+#include "protocol/calibration_block.h"
+#include "target_link/diagnostics.h"
+
+namespace halvik::testing {
+namespace {
+
+class RecordingDiagnosticsView : public DiagnosticsView {
+  public:
+    void set_mic_on(int microphone) override { mics_on.push_back(microphone); }
+    void set_temperature_text(const std::string& text) override { temperature = text; }
+    std::vector<int> mics_on;
+    std::string temperature = "temperature:";
+};
+
+class AnsweringPrompter : public Prompter {
+  public:
+    std::optional<double> answer;
+    std::vector<std::string> warnings;
+    int questions = 0;
+    void info(const std::string&, const std::string&) override {}
+    void warning(const std::string& title, const std::string& text) override {
+        warnings.push_back(title + "|" + text);
+    }
+    bool ok_cancel(const std::string&, const std::string&) override { return true; }
+    std::optional<int> ask_integer(const std::string&, const std::string&, int, int, int) override {
+        return std::nullopt;
+    }
+    std::optional<double> ask_real(const std::string& title, const std::string& prompt, double,
+                                   double, double) override {
+        ++questions;
+        EXPECT_EQ(title, "Temperature");
+        EXPECT_EQ(prompt, "Target true temperature");
+        return answer;
+    }
+    std::optional<std::string> ask_text(const std::string&, const std::string&,
+                                        const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> open_file(const std::string&, const std::vector<FileFilter>&,
+                                         const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> save_file(const std::string&, const std::vector<FileFilter>&,
+                                         const std::string&, const std::string&,
+                                         const std::string&) override {
+        return std::nullopt;
+    }
+};
+
+Bytes record(std::uint8_t m1, std::uint8_t m2, std::uint8_t m3, std::uint8_t m4, int temp) {
+    return {m1,
+            m2,
+            m3,
+            m4,
+            static_cast<std::uint8_t>(temp & 0xFF),
+            static_cast<std::uint8_t>(temp >> 8)};
+}
+
+class DiagnosticsTest : public LinkTest {
+  protected:
+    DiagnosticsTest() {
+        port = factory.add("/dev/ttyUSB0");
+        mw.ser.push_back(port);
+        mw.status = AppStatus::DIAGNOSE;
+    }
+    // The target sends one record half a second into the refresh's 1 s wait.
+    void record_arrives(const Bytes& bytes) { port->feed_at(clock.now() + 0.5, bytes); }
+
+    std::shared_ptr<FakeSerialPort> port;
+    RecordingDiagnosticsView view_rec;
+    AnsweringPrompter prompter;
+    Diagnostics diagnostics{link, view_rec};
+};
+
+TEST_F(DiagnosticsTest, opening_sends_d_and_a_refresh_reads_one_record_after_one_second) {
+    diagnostics.open();
+    EXPECT_EQ(port->written_text(), std::vector<std::string>{"d"});
+
+    port->feed(record(0, 0, 0, 0, 99));  // stale: emptied before the wait
+    record_arrives(record(1, 0, 0, 0, 175));
+    const double before = clock.now();
+    diagnostics.refresh();
+    EXPECT_DOUBLE_EQ(clock.now() - before, 1.0);
+    EXPECT_EQ(diagnostics.current_temp_reading, 175);
+    EXPECT_EQ(view_rec.temperature, "Temperature:22.00");
+    EXPECT_EQ(view_rec.mics_on, std::vector<int>{1});
+}
+
+TEST_F(DiagnosticsTest, a_microphone_once_on_stays_on_and_a_missing_record_changes_nothing) {
+    record_arrives(record(1, 0, 3, 0, 272));  // 97 counts above cal_temp: 23 C more
+    diagnostics.refresh();
+    EXPECT_EQ(view_rec.temperature, "Temperature:45.00");
+    record_arrives(record(0, 1, 0, 0, 175));
+    diagnostics.refresh();
+    EXPECT_EQ(view_rec.mics_on, (std::vector<int>{1, 3, 2}));
+    EXPECT_EQ(diagnostics.mic_on, (std::array<bool, 4>{true, true, true, false}));
+
+    record_arrives(Bytes{1, 1, 1});  // half a record
+    diagnostics.refresh();
+    EXPECT_EQ(view_rec.temperature, "Temperature:22.00");
+    EXPECT_EQ(diagnostics.current_temp_reading, 175);
+}
+
+TEST_F(DiagnosticsTest, temperature_calibration_rounds_halves_to_even_and_uploads) {
+    struct Case {
+        double true_temperature;
+        int reading;
+        int expected_cal_temp;
+    };
+    // 3 / (23 / 97) = 12.65 counts, so 13; 22 C is the reading itself; 20 C is -8.43 counts,
+    // so 8 counts above the reading; 22.1 C is 0.42 counts, so none.
+    const std::vector<Case> cases = {
+        {25.0, 200, 187}, {22.0, 200, 200}, {20.0, 150, 158}, {22.1, 180, 180}};
+    for (const Case& c : cases) {
+        port->clear_writes();
+        record_arrives(record(1, 1, 1, 1, c.reading));
+        diagnostics.refresh();
+        prompter.answer = c.true_temperature;
+        ASSERT_TRUE(diagnostics.cal_temp(prompter));
+        EXPECT_EQ(mw.cal.cal_temp, c.expected_cal_temp) << c.true_temperature;
+        // The upload: "w", "c", "a", "l", then the 28 bytes, cal_temp last, high byte first.
+        const auto& writes = port->writes();
+        ASSERT_EQ(writes.size(), 5U);
+        EXPECT_EQ(port->written_text()[0], "w");
+        const Bytes& data = writes.back();
+        ASSERT_EQ(data.size(), 28U);
+        EXPECT_EQ(data[26] * 256 + data[27], c.expected_cal_temp);
+        EXPECT_TRUE(console.contains("new cal_temp:" + std::to_string(c.expected_cal_temp)));
+    }
+    // Not read back: the pipeline keeps the calibration of the last read.
+    EXPECT_TRUE(mw.cal_data.empty());
+    // The label uses the new value at once: the last reading now shows the true temperature.
+    EXPECT_EQ(view_rec.temperature, "Temperature:22.00");
+}
+
+TEST_F(DiagnosticsTest, calibration_needs_a_reading_and_an_answer) {
+    prompter.answer = 25.0;
+    EXPECT_FALSE(diagnostics.cal_temp(prompter));  // no refresh yet
+    EXPECT_EQ(prompter.questions, 0);
+
+    record_arrives(record(1, 1, 1, 1, 200));
+    diagnostics.refresh();
+    port->clear_writes();
+    prompter.answer.reset();  // cancelled
+    EXPECT_FALSE(diagnostics.cal_temp(prompter));
+    EXPECT_EQ(mw.cal.cal_temp, 175);
+    EXPECT_TRUE(port->writes().empty());
+}
+
+TEST_F(DiagnosticsTest, closing_warns_returns_to_main_and_resets_the_target) {
+    diagnostics.close(prompter);
+    ASSERT_EQ(prompter.warnings.size(), 1U);
+    EXPECT_EQ(prompter.warnings[0],
+              "RESET|Please wait 8 seconds for target to reset. Target lights will blink \n Works "
+              "only on FW never than 17022018");
+    EXPECT_EQ(mw.status, AppStatus::MAIN);
+    EXPECT_EQ(port->written_text(), std::vector<std::string>{"f"});
+}
+
+}  // namespace
+}  // namespace halvik::testing
