@@ -1,0 +1,69 @@
+#pragma once
+// The station's poll and pipeline reading the virtual target over a real pseudo-terminal with
+// the station's Qt serial port. The clock is real with its pauses shortened, so that the
+// pipeline's 0.1 s and the intake's waits cost next to nothing.
+
+#include <memory>
+#include <string>
+
+#include "link_fixture.h"
+#include "protocol/firmware.h"
+#include "support/recording_shooting_window.h"
+#include "target_link/check_serial.h"
+#include "target_link/frame_intake.h"
+
+namespace halvik::testing {
+
+struct NoScheduler : TickScheduler {
+    void schedule_tick(int) override { ++scheduled; }
+    void cancel_tick() override {}
+    int scheduled = 0;
+};
+
+struct NoConnection : ConnectionProcedure {
+    void open_serial() override { ++calls; }
+    void try_open_serial() override { ++calls; }
+    int calls = 0;
+};
+
+class IntakeOnPty : public LinkOnPty {
+  protected:
+    // Starts a target of that firmware version and opens it as the station's port 0.
+    void connect(std::uint16_t version) {
+        target = make_target("ttyHALVIK" + std::to_string(version));
+        target->with([&](sim::FirmwareModel& m) { m.firmware_version = version; });
+        mw.ser = {factory.open(target->path(), PortSettings{})};
+        mw.port_name = target->path();
+        mw.connection_status = true;
+        mw.settings.calibrated = true;
+        mw.fw_version = version;
+        mw.f = timer_rate_for_version(version, kDefaultTimerRate);
+        mw.cal_data = {CalibrationRecord{}};
+        mw.practise_window = &window;
+        mw.status = AppStatus::PRACTISE;
+    }
+
+    // Waits until at least n bytes from the target are waiting at the station.
+    bool bytes_arrived(std::size_t n) {
+        return eventually([&] { return mw.ser[0]->bytes_waiting() >= n; });
+    }
+    // Polls until the window has `count` shots (or misses) or the time runs out.
+    bool poll_until(std::function<bool()> done, double timeout_s = 2.0) {
+        return eventually(
+            [&] {
+                check_single_target(tick);
+                return done();
+            },
+            timeout_s);
+    }
+
+    std::unique_ptr<sim::TargetSim> target;
+    RecordingShootingWindow window;
+    ShortenedClock fast_clock{1000};
+    NoScheduler scheduler;
+    NoConnection connection;
+    PollTick tick{mw,         factory, fast_clock, scheduler,
+                  connection, nullptr, nullptr,    when_shot_handler(mw, fast_clock)};
+};
+
+}  // namespace halvik::testing
