@@ -3,6 +3,7 @@
 #include <QAreaSeries>
 #include <QBuffer>
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLineSeries>
@@ -71,6 +72,11 @@ std::vector<std::uint8_t> ChartHistogramRenderer::render_png(const HistogramChar
 
     QValueAxis* x = make_axis(QStringLiteral("score"), low, high);
     QValueAxis* n = make_axis(QStringLiteral("N"), 0, std::max(1, top));
+    n->setLabelFormat(QStringLiteral("%d"));  // whole counts on whole ticks
+    n->setTickType(QValueAxis::TicksDynamic);
+    n->setTickAnchor(0);
+    n->setTickInterval(std::max(1, (top + 7) / 8));
+    x->setLabelFormat(QStringLiteral("%.1f"));
     QValueAxis* percent = make_axis(QStringLiteral("Propability"), 0, 100);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(n, Qt::AlignLeft);
@@ -79,6 +85,10 @@ std::vector<std::uint8_t> ChartHistogramRenderer::render_png(const HistogramChar
     bars->attachAxis(n);
     above->attachAxis(x);
     above->attachAxis(percent);
+
+    // Nothing runs the event loop here, so the chart lays out its axes on request.
+    chart->setGeometry(0, 0, width, height);
+    chart->layout()->activate();
 
     QImage image(width, height, QImage::Format_RGB888);
     image.fill(Qt::white);

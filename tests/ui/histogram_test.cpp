@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <cstdlib>
 
 #include "qt_app.h"
 #include "reports/histogram.h"
@@ -15,6 +16,7 @@ namespace {
 struct Counts {
     int red = 0;
     int bars = 0;
+    int text = 0;  // dark grey of labels and titles
 };
 
 Counts count_colours(const QImage& image, int x_from, int x_to) {
@@ -24,6 +26,9 @@ Counts count_colours(const QImage& image, int x_from, int x_to) {
             const QColor c = image.pixelColor(x, y);
             if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++counts.red;
             if (c.blue() > 150 && c.red() < 80 && c.green() > 90 && c.green() < 150) ++counts.bars;
+            const bool grey =
+                std::abs(c.red() - c.green()) < 20 && std::abs(c.green() - c.blue()) < 20;
+            if (grey && c.green() < 180) ++counts.text;
         }
     }
     return counts;
@@ -44,6 +49,9 @@ TEST(HistogramView, renders_bars_and_the_red_line_as_a_png_the_pdf_layer_takes) 
     EXPECT_GT(left.red + right.red, 200) << "the red line is drawn";
     EXPECT_GT(right.bars, 4 * left.bars) << "the bars stand where the scores are";
     EXPECT_GT(left.bars, 0);
+    // The axes are laid out: their labels fill the margins beside the plot.
+    EXPECT_GT(count_colours(image, 0, 40).text, 20) << "left axis";
+    EXPECT_GT(count_colours(image, 560, 600).text, 20) << "right axis";
 
     halvik::testing::TempDataDir dir;
     PdfDocument doc;
