@@ -68,7 +68,12 @@ bool try_open_spesific_port(TargetLink& link, const std::string& port_name) {
         }
         mw.ser.push_back(port);
         mw.connection_status = true;
-        write_last_port(mw.settings.data_dir(), port_name);
+        try {
+            write_last_port(mw.settings.data_dir(), port_name);
+        } catch (const std::exception& e) {
+            // The target is there all the same; only the next start searches longer.
+            console::printf("Cannot save the last port: %s", e.what());
+        }
         mw.port_name = port_name;
         port->send(acknowledge_command());
         link.clock.pause(1);

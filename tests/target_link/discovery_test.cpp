@@ -66,6 +66,19 @@ TEST_F(Discovery, a_vanished_last_port_leads_to_a_search_where_the_second_port_a
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "/dev/ttyUSB0");
 }
 
+TEST_F(Discovery, a_last_port_file_that_cannot_be_written_does_not_lose_the_target) {
+    ScriptedTarget target;
+    target_on("/dev/ttyUSB0", target);
+    // The temporary file cannot be created where a folder of its name stands.
+    std::filesystem::create_directories(data_file("lastport.txt.new"));
+
+    EXPECT_TRUE(try_open_spesific_port(link, "/dev/ttyUSB0"));
+
+    EXPECT_EQ(mw.ser.size(), 1u);
+    EXPECT_TRUE(mw.connection_status);
+    EXPECT_TRUE(console.contains("Cannot save the last port"));
+}
+
 TEST_F(Discovery, ports_that_do_not_answer_one_are_closed_and_skipped) {
     struct Case {
         const char* what;
