@@ -7,11 +7,13 @@
 #include <QJsonObject>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "session/discipline_catalogue.h"
+#include "session/npz_reader.h"
 #include "session/session_fakes.h"
 #include "session/session_files.h"
 
@@ -139,6 +141,29 @@ TEST(NpzArchive, one_shot_is_a_vector_of_two_and_no_frame_an_empty_vector) {
     EXPECT_EQ(shape(a["timestamps"].toObject()), std::vector<int>{0});
     EXPECT_EQ(numbers(a["discipline"].toObject()["value"]), std::vector<double>{2});
     EXPECT_EQ(numbers(a["scores"].toObject()["value"]), std::vector<double>{10.4});
+}
+
+TEST(NpzArchive, archives_written_by_numpy_read_back_including_compressed_and_fortran_order) {
+    TempDataDir dir;
+    const auto path = dir.root() / "from_numpy.npz";
+    const std::string command =
+        python() +
+        " -c \"import numpy as np, sys; "
+        "np.savez_compressed(sys.argv[1], shots=np.array([[1.5, -2.0], [3.25, 4.0]]), "
+        "raw=np.asfortranarray(np.array([[1, 2, 3, 4], [5, 6, 7, 65535]])), "
+        "timestamps=np.array([1.0]), discipline=np.array([3]), "
+        "scores=np.array([9.5, 0.0]), name=np.array(u'\\u00c5sa'), "
+        "temp=np.array([175, 176], dtype=np.int32), date=np.array('1-Jan-2026'))\" " +
+        path.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const SessionArchiveData read = read_session_archive(path);
+    EXPECT_EQ(read.shots, (ShotList{{1.5, -2.0}, {3.25, 4.0}}));
+    EXPECT_EQ(read.raw, (std::vector<std::array<int, 4>>{{1, 2, 3, 4}, {5, 6, 7, 65535}}));
+    EXPECT_EQ(read.discipline, 3);
+    EXPECT_EQ(read.scores, (std::vector<double>{9.5, 0.0}));
+    EXPECT_EQ(read.name, "Åsa");
+    EXPECT_EQ(read.temp, (std::vector<int>{175, 176}));
+    EXPECT_EQ(read.date, "1-Jan-2026");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "session/npz_reader.h"
 #include "session/npz_writer.h"
 #include "session/session_fakes.h"
 #include "support/console_capture.h"
@@ -166,6 +167,55 @@ TEST(SessionArchive, unwritable_archive_reaches_the_caller) {
     station.prompter.file_answer = (station.data.root() / "no" / "such" / "dir.npz").string();
     Session& s = station.open_window().session();
     EXPECT_THROW(s.save_all(), ArchiveError);
+}
+
+TEST(SessionArchive, archive_reads_back_as_written) {
+    FakeStation station("airrifle", true);
+    FakeWindow& w = station.open_window();
+    Session& s = w.session();
+    s.record_frame({1, 2, 3, 65535}, 175, 0);
+    s.add_shot(10.4, 0.25);
+    s.add_miss();
+    s.record_frame({5, 6, 7, 8}, 180, 0);
+    s.add_shot(9.8, -1.5);
+    w.timestamp_list = {4, 9, 15};
+    const auto path = station.data.root() / "back.npz";
+    write_session_archive(path, session_archive(s, 2, "Åsa", w.timestamp_list));
+
+    const SessionArchiveData read = read_session_archive(path);
+    EXPECT_EQ(read.shots, s.shots);
+    EXPECT_EQ(read.raw, s.raw);
+    EXPECT_EQ(read.timestamps, w.timestamp_list);
+    EXPECT_EQ(read.discipline, 2);
+    EXPECT_EQ(read.scores, (std::vector<double>{10.4, 0.0, 9.8}));
+    EXPECT_EQ(read.name, "Åsa");
+    EXPECT_EQ(read.temp, (std::vector<int>{175, 180}));
+    EXPECT_EQ(read.date, "17-Dec-2026");
+}
+
+TEST(SessionArchive, single_rows_and_empty_lists_read_back_as_rows) {
+    FakeStation station;
+    Session& s = station.open_window().session();
+    s.add_shot(9.0, 2.0);
+    const auto path = station.data.root() / "one.npz";
+    write_session_archive(path, session_archive(s, 2, "", {}));
+    const SessionArchiveData read = read_session_archive(path);
+    EXPECT_EQ(read.shots, (ShotList{{9.0, 2.0}}));
+    EXPECT_TRUE(read.raw.empty());
+    EXPECT_EQ(read.name, "");
+}
+
+TEST(SessionArchive, damaged_archives_are_refused) {
+    TempDataDir dir;
+    const auto path = dir.root() / "bad.npz";
+    std::ofstream(path) << "not a zip";
+    EXPECT_THROW(read_session_archive(path), ArchiveError);
+    EXPECT_THROW(read_session_archive(dir.root() / "missing.npz"), ArchiveError);
+    write_npz(path, {{"shots", npy_float64({1, 2, 3}, {3})}});
+    EXPECT_THROW(read_session_archive(path), ArchiveError);  // wrong shape
+    auto bytes = npy_bytes(npy_float64({1, 2}, {2}));
+    bytes.resize(bytes.size() - 1);
+    EXPECT_THROW(parse_npy(bytes), ArchiveError);  // truncated data
 }
 
 }  // namespace
