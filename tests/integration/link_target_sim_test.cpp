@@ -113,6 +113,29 @@ TEST(VirtualTargetFirmware, bluetooth_command_mode_reports_and_sets_the_power) {
     EXPECT_EQ(answer("q"), "1");
 }
 
+TEST(VirtualTargetFirmware, diagnostic_records_flow_until_the_reset_which_deafens_it) {
+    sim::FirmwareModel target;
+    target.reset_seconds = 8;
+    target.mic_status = {1, 0, 1, 1};
+    target.temp_reading = 0x01B0;
+    target.receive(Bytes{'d'}, 0.0);
+    target.tick(0.0);
+    target.tick(0.25);
+    target.tick(0.5);
+    ASSERT_EQ(target.outgoing.size(), 2u);
+    EXPECT_EQ(target.outgoing[0].bytes, (Bytes{1, 0, 1, 1, 0xB0, 0x01}));
+
+    target.outgoing.clear();
+    target.receive(Bytes{'f'}, 0.6);
+    target.tick(1.5);
+    target.receive(Bytes{'q'}, 2.0);  // still restarting
+    EXPECT_TRUE(target.outgoing.empty());
+    target.tick(8.7);
+    target.receive(Bytes{'q'}, 8.8);
+    ASSERT_EQ(target.outgoing.size(), 1u);
+    EXPECT_EQ(target.outgoing[0].bytes, Bytes{'1'});
+}
+
 using VirtualTargetOnPty = LinkOnPty;
 
 TEST_F(VirtualTargetOnPty, odd_frames_arrive_as_the_intake_sees_them) {
