@@ -68,10 +68,13 @@ void synthesise(const std::string& text, espeak_ng_OUTPUT_MODE mode,
     check(espeak_ng_SetParameter(espeakRATE, kSpeechRate, 0), "speech rate");
     check(espeak_ng_SetParameter(espeakVOLUME, kSpeechVolume, 0), "speech volume");
     espeak_SetSynthCallback(samples != nullptr ? collect_samples : nullptr);
-    const espeak_ERROR result = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
-                                             espeakCHARS_UTF8, nullptr, samples);
-    if (result != EE_OK) {
-        throw SpeechError("speech synthesis failed");
+    const espeak_ng_STATUS result = espeak_ng_Synthesize(
+        text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, samples);
+    if (result != ENS_OK) {
+        // The engine keeps a failed request's status until it is synchronised; clear it so
+        // the next request starts clean.
+        espeak_ng_Synchronize();
+        throw SpeechError("speech synthesis: " + status_message(result));
     }
     check(espeak_ng_Synchronize(), "speech synthesis");
 }

@@ -45,5 +45,16 @@ TEST(Speech, requests_from_several_threads_are_served_one_at_a_time) {
     }
 }
 
+TEST(Speech, speaking_through_the_sound_device_leaves_memory_synthesis_working) {
+    // Without a sound device the request fails; with one it is spoken. Either way the engine
+    // must serve the next request.
+    try {
+        say("ten");
+    } catch (const SpeechError&) {
+    }
+    const auto after = synthesise_to_memory("9at6oclock");
+    EXPECT_GT(after.samples.size(), static_cast<std::size_t>(after.sample_rate / 2));
+}
+
 }  // namespace
 }  // namespace halvik
