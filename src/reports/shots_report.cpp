@@ -72,6 +72,7 @@ void draw_shots_page(PdfPage& page, const ShotsPage& p, std::size_t first) {
     page.text(170, 730, "X", PdfFont::HelveticaBold);
     page.text(240, 730, "Y", PdfFont::HelveticaBold);
     page.text(310, 730, "distance", PdfFont::HelveticaBold);
+    const std::vector<double> distances = dists_from_center(p.unscaled);
     for (std::size_t i = first; i < last; ++i) {
         const double y = 712 - 18.0 * static_cast<double>(i - first);
         const auto& shot = p.unscaled[i];
@@ -79,7 +80,7 @@ void draw_shots_page(PdfPage& page, const ShotsPage& p, std::size_t first) {
         if (i < p.values.size()) page.text(100, y, decimal_text(p.values[i]));
         page.text(170, y, rounded_text(shot[0], 2));
         page.text(240, y, rounded_text(shot[1], 2));
-        page.text(310, y, rounded_text(std::hypot(shot[0], shot[1]), 1));
+        page.text(310, y, rounded_text(distances[i], 1));
     }
     const auto rows = static_cast<double>(p.per_page);
     for (std::size_t k = 0; k < p.per_page + 2; ++k) {
