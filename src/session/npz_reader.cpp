@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace halvik {
@@ -88,8 +89,6 @@ NpyArray& member(std::map<std::string, NpyArray>& members, const std::string& ke
     if (it == members.end()) throw ArchiveError("archive has no array " + key);
     return it->second;
 }
-
-}  // namespace
 
 NpyArray parse_npy(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() < 10 || bytes[0] != 0x93 || std::memcmp(&bytes[1], "NUMPY", 5) != 0) {
@@ -210,6 +209,8 @@ std::string npy_utf8(const NpyArray& array) {
     }
     return QString::fromUcs4(points.data(), static_cast<qsizetype>(points.size())).toStdString();
 }
+
+}  // namespace
 
 SessionArchiveData read_session_archive(const std::filesystem::path& path) {
     auto members = read_npz(path);

@@ -212,10 +212,9 @@ TEST(SessionArchive, damaged_archives_are_refused) {
     EXPECT_THROW(read_session_archive(path), ArchiveError);
     EXPECT_THROW(read_session_archive(dir.root() / "missing.npz"), ArchiveError);
     write_npz(path, {{"shots", npy_float64({1, 2, 3}, {3})}});
-    EXPECT_THROW(read_session_archive(path), ArchiveError);  // wrong shape
-    auto bytes = npy_bytes(npy_float64({1, 2}, {2}));
-    bytes.resize(bytes.size() - 1);
-    EXPECT_THROW(parse_npy(bytes), ArchiveError);  // truncated data
+    EXPECT_THROW(read_session_archive(path), ArchiveError);     // wrong shape
+    write_npz(path, {{"shots", npy_float64({1, 2}, {2, 2})}});  // header promises four values
+    EXPECT_THROW(read_session_archive(path), ArchiveError);
 }
 
 }  // namespace
