@@ -24,14 +24,15 @@ double checked(double error) {
     return error;
 }
 
-double distance_error(const CaptureRows& raw, const CalibrationRecord& cal, double f,
-                      double treshold, const DistanceMatrix& measured) {
+DistanceComparison distance_comparison(const CaptureRows& raw, const CalibrationRecord& cal,
+                                       double f, double treshold, const DistanceMatrix& measured) {
     const auto located = calc_all_shots(raw, cal, f, treshold, SolveMode::MAIN);
     const auto comparison = compare_distances(calc_distances(located.main), measured);
     if (!comparison) {
         throw CalibrationFailed("the measured distances do not belong to this group");
     }
-    return checked(comparison->error);
+    checked(comparison->error);
+    return *comparison;
 }
 
 double self_deviation(const CaptureRows& raw, const CalibrationRecord& cal, double f,
@@ -81,7 +82,15 @@ CalibrationRecord calibrate(const CaptureRows& raw, const CalibrationRecord& cal
     CalibrationRecord current = cal;
     double coordinate_step = init_sweep / kTrials;
     double speed_step = 1;
-    auto error_now = [&] { return distance_error(raw, current, f, treshold, measured); };
+    // The line fitted by the last comparison is reported when the fit ends.
+    DistanceComparison last;
+    auto error_now = [&] {
+        last = distance_comparison(raw, current, f, treshold, measured);
+        return last.error;
+    };
+    auto report_regression = [&] {
+        console::printf("Regression parameters %.4f %.4f", last.slope, last.intercept);
+    };
 
     console::printf("Error at start %.1fmm", error_now());
     double best_so_far = 1000;
@@ -91,6 +100,7 @@ CalibrationRecord calibrate(const CaptureRows& raw, const CalibrationRecord& cal
         const double after_v = error_now();
         console::printf("error after v: %.2f", after_v);
         if (after_v < 0.1 || mode == FitMode::V) {
+            report_regression();
             return current;
         }
 
@@ -109,6 +119,7 @@ CalibrationRecord calibrate(const CaptureRows& raw, const CalibrationRecord& cal
         coordinate_step /= 2;
         speed_step /= 2;
     }
+    report_regression();
     return current;
 }
 

@@ -67,6 +67,9 @@ TEST(DistanceFit, speed_only_mode_fits_the_speed_and_leaves_the_microphones) {
     EXPECT_TRUE(console.contains("Best v : "));
     EXPECT_TRUE(console.contains("error after v: "));
     EXPECT_FALSE(console.contains("Best 0: "));
+    // The fitted line of the last comparison closes the fit, on the early return too.
+    ASSERT_FALSE(console.lines().empty());
+    EXPECT_TRUE(console.lines().back().starts_with("Regression parameters "));
 }
 
 TEST(DistanceFit, finds_the_sound_speed_of_the_captures) {
@@ -125,6 +128,7 @@ TEST(DistanceFit, stops_when_a_pass_no_longer_improves) {
         return l.starts_with("Error after round ");
     });
     EXPECT_GE(rounds, 1);
+    EXPECT_TRUE(lines.back().starts_with("Regression parameters ")) << lines.back();
     EXPECT_LE(distance_error(raw, fitted, measured), distance_error(raw, truth, measured));
 }
 
