@@ -101,7 +101,8 @@ TEST_F(PdfDocumentTest, library_failures_become_pdf_errors) {
     const std::vector<std::uint8_t> not_png = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_THROW(page.picture_png(not_png, 0, 0, 10, 10), PdfError);
     EXPECT_THROW(page.picture_rgb(cv::Mat(4, 4, CV_8UC1), 0, 0, 10, 10), PdfError);
-    // The document stays usable after a failure.
+    // The document stays usable after a failure; an empty text is no failure.
+    page.text(20, 40, "");
     page.text(20, 20, "after");
     doc.save(file);
     EXPECT_TRUE(PdfProbe(file).find(1, "after"));
