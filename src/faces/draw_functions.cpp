@@ -23,10 +23,19 @@ int round_half_even(double v) {
 }
 
 // Whether a disk at this centre can touch the raster; one that cannot (or a non-finite
-// position) is left out, which is what clipping would show anyway.
+// position) is left out, which is what clipping would show anyway. The test is made on the
+// rounded centre that the disk is drawn at, so a disk whose edge just reaches the raster keeps
+// its pixels; centres far beyond the raster are refused before they are rounded to an int.
 bool touches(const cv::Mat& raster, double col, double row, int radius) {
-    return std::isfinite(col) && std::isfinite(row) && col + radius >= 0 && row + radius >= 0 &&
-           col - radius < raster.cols && row - radius < raster.rows;
+    constexpr double far = 1e8;
+    if (!std::isfinite(col) || !std::isfinite(row) || std::fabs(col) > far ||
+        std::fabs(row) > far) {
+        return false;
+    }
+    const int c = round_half_even(col);
+    const int r = round_half_even(row);
+    return c + radius >= 0 && r + radius >= 0 && c - radius < raster.cols &&
+           r - radius < raster.rows;
 }
 
 void draw_number(cv::Mat& raster, cv::Point centre, int number) {

@@ -100,6 +100,10 @@ TEST_F(ShotMarks, marks_off_the_raster_are_clipped_without_failing) {
     EXPECT_EQ(pixel(raster, 1699, 850), red);
     EXPECT_NE(pixel(raster, 1681, 850), red);
 
+    // Centre column -68.4 is drawn at -68: the disk's edge reaches column 0.
+    draw_shots({{(-68.4 - 850) / 30, 0}}, raster, 30, calibre, {1}, false);
+    EXPECT_EQ(pixel(raster, 0, 850), red);
+
     const cv::Mat before = raster.clone();
     draw_shots({{1e12, -1e12}, {std::nan(""), 0}}, raster, 30, calibre, {1, 1}, true);
     draw_meas_shots({{-1e12, 0}}, raster, 30, calibre);
