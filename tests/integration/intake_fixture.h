@@ -14,13 +14,13 @@
 
 namespace halvik::testing {
 
-struct NoScheduler : TickScheduler {
+struct IntakeScheduler : TickScheduler {
     void schedule_tick(int) override { ++scheduled; }
     void cancel_tick() override {}
     int scheduled = 0;
 };
 
-struct NoConnection : ConnectionProcedure {
+struct IntakeConnection : ConnectionProcedure {
     void open_serial() override { ++calls; }
     void try_open_serial() override { ++calls; }
     int calls = 0;
@@ -60,8 +60,8 @@ class IntakeOnPty : public LinkOnPty {
     std::unique_ptr<sim::TargetSim> target;
     RecordingShootingWindow window;
     ShortenedClock fast_clock{1000};
-    NoScheduler scheduler;
-    NoConnection connection;
+    IntakeScheduler scheduler;
+    IntakeConnection connection;
     PollTick tick{mw,         factory, fast_clock, scheduler,
                   connection, nullptr, nullptr,    when_shot_handler(mw, fast_clock)};
 };
