@@ -1,22 +1,14 @@
 #include "session/session.h"
 
-#include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 
-#include "core/clock.h"
 #include "core/console.h"
 #include "core/main_window.h"
-#include "core/prompter.h"
 #include "core/views.h"
-#include "protocol/commands.h"
 #include "protocol/firmware.h"
 #include "session/discipline_catalogue.h"
 #include "session/score_rules.h"
-#include "session/session_files.h"
-#include "session/speech.h"
 
 namespace halvik {
 namespace {
@@ -49,10 +41,6 @@ std::unique_ptr<TargetFace> face_of(const DisciplineEntry& entry) {
         throw UnknownDiscipline("no face class " + std::string(entry.face_class));
     }
     return face;
-}
-
-std::string documents_folder() {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
 }
 
 }  // namespace
@@ -334,202 +322,6 @@ void Session::draw_shots() {
     const bool numbers = is_family(main().fw_version, 2);
     halvik::draw_shots(visible_shots, target_image, scale, caliber, target_numbers_visible,
                        numbers);
-}
-
-void Session::send_to_port(std::size_t index, const Bytes& bytes) {
-    MainWindow& mw = main();
-    if (index >= mw.ser.size() || !mw.ser[index]) {
-        console::line("No target port, command not sent");
-        return;
-    }
-    mw.ser[index]->send(bytes);
-}
-
-void Session::set_target_treshold(int treshold) {
-    const Bytes command = detection_threshold_command(treshold);  // checks 0..255 first
-    current_treshold = treshold;
-    if (main().fw_version < 6) {
-        console::line("not supported in old targets");
-        return;
-    }
-    send_to_port(0, command);
-}
-
-void Session::move_paper_auto() {
-    const MainWindow& mw = main();
-    const int amount = mw.settings.band_move_airpistol;
-    const std::size_t port =
-        mw.fw_version == 0 && amount > 7 ? 0 : static_cast<std::size_t>(latest_shot_port);
-    send_to_port(port, band_advance_command(amount, mw.fw_version));
-}
-
-void Session::move_paper_manual() {
-    if (auto command = manual_feed_command(main().fw_version)) {
-        send_to_port(0, *command);
-    }
-}
-
-void Session::toggle_light() {
-    Settings_data& settings = main().settings;
-    if (settings.lights_on) {
-        send_to_port(0, light_command(0));
-        settings.lights_on = false;
-    } else {
-        send_to_port(0, light_command(settings.brightness));
-        settings.lights_on = true;
-    }
-}
-
-void Session::random_shot() {
-    MainWindow& mw = main();
-    try {
-        if (mw.ser.empty() || !mw.ser[0]) {
-            throw SerialError("no target port");
-        }
-        mw.ser[0]->send(random_shot_command());
-    } catch (const SerialError&) {
-        console::line("Connection error");
-        parent.reopen_serial();
-    }
-}
-
-void Session::reset_clock() {
-    parent.set_start_time(std::floor(parent.clock().now()));
-}
-
-std::string Session::last_shot_text() const {
-    if (last_shot_is_miss_) {
-        return "0.0";
-    }
-    return counted_score_text(last_shot, decimals);
-}
-
-void Session::say_last_score() {
-    Speaker& speaker = services_.speaker ? *services_.speaker : station_speaker();
-    speaker.speak(
-        score_speech_text(last_shot_text(), shot_clock(last_shot_XY[0], last_shot_XY[1])));
-}
-
-void Session::save_backup() {
-    try {
-        write_text_atomically(backup_path(main().settings),
-                              backup_text(*this, main().settings.shooter_name));
-    } catch (const std::exception& error) {
-        console::printf("error in saving: %s", error.what());
-    }
-}
-
-void Session::autosave_all() {
-    write_session_archive(std::filesystem::current_path() / kAutosaveFileName,
-                          session_archive(*this, autosave_discipline_code(discipline),
-                                          main().settings.shooter_name, parent.timestamps()));
-}
-
-void Session::save_all() {
-    if (!services_.prompter) {
-        console::line("No file dialog available, shot data not saved");
-        return;
-    }
-    auto name = services_.prompter->save_file("Save shot data", {}, "", "", "");
-    if (!name || name->empty()) {
-        return;
-    }
-    if (!name->ends_with(".npz")) {
-        *name += ".npz";
-    }
-    write_session_archive(*name,
-                          session_archive(*this, saved_discipline_code(discipline),
-                                          main().settings.shooter_name, parent.timestamps()));
-}
-
-void Session::send_shot_data_to_master() {
-    if (!services_.uploader) {
-        console::line("No range link, shot not uploaded");
-        return;
-    }
-    const Settings_data& settings = main().settings;
-    services_.uploader->send_shot_data_to_server(
-        {settings.master_ip_address, settings.port_out, settings.lane,
-         shortest_decimal_text(latest_score_decimal), shot_counter, last_shot_XY});
-}
-
-void Session::self_cal(const std::string& mode) {
-    if (shots.size() < 3) {
-        if (services_.prompter) {
-            services_.prompter->warning("Warning !", "Need at least 3 shots for calibration");
-        } else {
-            console::line("Need at least 3 shots for calibration");
-        }
-        return;
-    }
-    if (!services_.calibration) {
-        console::line("No calibration available");
-        return;
-    }
-    parent.show_calibrating_label();
-    autosave_all();
-    // The calibration ends by reopening the shooting window: this session is gone after it.
-    MainWindow& mw = main();
-    services_.calibration->self_calibrate(mode);
-    if (mw.practise_window) {
-        mw.practise_window->set_status_text("Calibration succesfull");
-    }
-}
-
-std::optional<std::string> Session::ask_pdf_name() {
-    if (!services_.prompter) {
-        console::line("No file dialog available, no report written");
-        return std::nullopt;
-    }
-    const std::string proposed = main().settings.shooter_name + "_" + discipline + "_" + date;
-    auto name = services_.prompter->save_file("Save PDF", {{"pdf file", "*.pdf"}}, proposed, ".pdf",
-                                              documents_folder());
-    if (!name || name->empty()) {
-        return std::nullopt;
-    }
-    return name;
-}
-
-void Session::report() {
-    const auto filename = ask_pdf_name();
-    if (!filename) return;
-    if (!services_.reports) {
-        console::line("No report writer available");
-        return;
-    }
-    services_.reports->make_report({discipline, shots, all_shots, main().settings.shooter_name,
-                                    date, decimals, inner_ten_list, *filename});
-}
-
-void Session::bullet_test_report() {
-    const auto filename = ask_pdf_name();
-    if (!filename) return;
-    const auto comment = services_.prompter->ask_text("Comment", "Comment", "");
-    if (!comment) return;
-    ReportWriter* reports = services_.reports;
-    Session* centred = center_shots();  // this session is gone when a new one comes back
-    Session& session = centred ? *centred : *this;
-    if (!reports) {
-        console::line("No report writer available");
-        return;
-    }
-    reports->make_bullet_test_report({session.discipline, session.shots, session.all_shots,
-                                      *comment, session.date, true, session.inner_ten_list,
-                                      *filename});
-}
-
-void Session::print_shots() {
-    const auto filename = ask_pdf_name();
-    if (!filename) return;
-    if (!services_.reports) {
-        console::line("No report writer available");
-        return;
-    }
-    const Settings_data& settings = main().settings;
-    const std::string title =
-        "Shots Report - " + settings.shooter_name + ", " + discipline + ", " + date;
-    services_.reports->print_shots_report({title, all_shots_decimals, shots, *filename,
-                                           settings.printer_X, settings.printer_Y, caliber});
 }
 
 ShotSnapshot Session::shot_snapshot() const {
