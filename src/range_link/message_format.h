@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/models.h"
-#include "range_link/shot_snapshot.h"
+#include "core/shot_snapshot.h"
 
 namespace halvik {
 

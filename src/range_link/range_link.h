@@ -21,7 +21,7 @@
 #include "core/settings_data.h"
 #include "range_link/background_threads.h"
 #include "range_link/message_parser.h"
-#include "range_link/shot_snapshot.h"
+#include "core/shot_snapshot.h"
 #include "range_link/tcp_transport.h"
 #include "range_link/ui_poster.h"
 

@@ -15,7 +15,7 @@
 #include "core/serial_port.h"
 #include "faces/draw_functions.h"
 #include "faces/target_face.h"
-#include "range_link/shot_snapshot.h"
+#include "core/shot_snapshot.h"
 #include "session/session_parent.h"
 #include "session/session_services.h"
 

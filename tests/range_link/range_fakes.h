@@ -20,7 +20,7 @@
 
 #include "core/console.h"
 #include "core/settings_data.h"
-#include "range_link/shot_snapshot.h"
+#include "core/shot_snapshot.h"
 #include "range_link/ui_poster.h"
 
 namespace halvik::testing {
