@@ -1,0 +1,87 @@
+#include "session/practise_settings_dialog.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "core/main_window.h"
+#include "session/practise_opening.h"
+
+namespace halvik {
+namespace {
+
+QFont helvetica(int points) {
+    QFont font("Helvetica");
+    font.setPointSize(points);
+    return font;
+}
+
+}  // namespace
+
+Practise_settings::Practise_settings(MainWindow& mainwindow, PractiseWindowOpener& opener,
+                                     QWidget* parent)
+    : QWidget(parent),
+      mainwindow_(mainwindow),
+      opener_(opener),
+      lines_(practise_list(mainwindow.fw_version, mainwindow.settings.factory_mode)) {
+    setWindowTitle("Practise settings");
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setGeometry(10, 1, 1000, 680);
+
+    auto* grid = new QGridLayout(this);
+    auto label = [this](const char* text) {
+        auto* l = new QLabel(text, this);
+        l->setFont(helvetica(16));
+        return l;
+    };
+    auto entry = [this](const std::string& text) {
+        auto* e = new QLineEdit(QString::fromStdString(text), this);
+        e->setFont(helvetica(16));
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance('0') * 40);
+        return e;
+    };
+    grid->addWidget(label("Name:"), 0, 0);
+    name_ = entry(mainwindow.settings.shooter_name);
+    grid->addWidget(name_, 0, 1);
+    grid->addWidget(label("Club:"), 1, 0);
+    club_ = entry(mainwindow.settings.club_name);
+    grid->addWidget(club_, 1, 1);
+    grid->addWidget(label("Discipline:"), 2, 0, Qt::AlignTop);
+    list_ = new QListWidget(this);
+    list_->setFont(helvetica(16));
+    list_->setMinimumWidth(list_->fontMetrics().horizontalAdvance('0') * 50);
+    for (const auto& line : lines_) {
+        list_->addItem(QString::fromStdString(line.text));
+    }
+    // No line is preselected: "START" alone keeps the discipline already set.
+    list_->setCurrentRow(-1);
+    grid->addWidget(list_, 2, 1);
+    connect(list_, &QListWidget::currentRowChanged, this, &Practise_settings::on_discipline_select);
+
+    start_ = new QPushButton("START", this);
+    start_->setFont(helvetica(30));
+    start_->setMinimumWidth(start_->fontMetrics().horizontalAdvance('0') * 20);
+    start_->setStyleSheet("background-color: red;");
+    grid->addWidget(start_, 3, 1, Qt::AlignLeft);
+    connect(start_, &QPushButton::clicked, this, &Practise_settings::close_dialog);
+}
+
+void Practise_settings::on_discipline_select(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= lines_.size()) return;
+    const std::string& identifier = lines_[static_cast<std::size_t>(row)].identifier;
+    if (!identifier.empty()) {
+        mainwindow_.settings.practise_discipline = identifier;
+    }
+}
+
+void Practise_settings::close_dialog() {
+    mainwindow_.settings.shooter_name = name_->text().toStdString();
+    mainwindow_.settings.club_name = club_->text().toStdString();
+    open_practise(mainwindow_, opener_);
+    hide();
+    deleteLater();
+}
+
+}  // namespace halvik

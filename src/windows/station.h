@@ -1,0 +1,161 @@
+#pragma once
+// The running station: the one main window's shared fields and everything bound to them (the
+// target link, the poll tick, the range-control link, the reports, speech), the start-up in
+// its fixed order, the operations the buttons, keys, dialogs and the shooting window call, and
+// the shutdown. The windows themselves are reached through StationWindows, so the start-up and
+// the operations run in tests without widgets.
+
+#include <memory>
+#include <string>
+
+#include "core/main_window.h"
+#include "core/prompter.h"
+#include "core/settings_data.h"
+#include "session/practise_opening.h"
+#include "session/station_shell.h"
+#include "target_link/target_link.h"
+#include "target_link/tick_context.h"
+#include "target_link/tick_hooks.h"
+#include "target_link/tick_scheduler.h"
+
+namespace halvik {
+
+class FileOpener;
+class RangeLink;
+class Station;
+class UiThreadPoster;
+
+// What the station asks of its windows. The Qt windows implement it; tests record the calls.
+class StationWindows {
+  public:
+    virtual ~StationWindows() = default;
+    // Builds the main window (size, position, title, columns, status box with "Connecting" on
+    // yellow, buttons, message line), shows it and refreshes the display.
+    virtual MainWindowView& build_main_window(Station& station) = 0;
+    virtual void show_main_window() = 0;  // refresh and show again
+    virtual void hide_main_window() = 0;
+    // `create_ip_window`: the server frame ("NO SERVER", "PING SERVER"); built once.
+    virtual void create_ip_window() = 0;
+    virtual void set_server_status(const std::string& text) = 0;
+    // A new shooting window; it registers itself as the main window's `practise_window`.
+    virtual void open_shooting_window(ShootingContext context) = 0;
+    // Closes every window and ends the event loop.
+    virtual void destroy() = 0;
+};
+
+// The devices the station works through: Qt in the program, fakes or a pty in tests.
+struct StationDevices {
+    SerialPortFactory& factory;
+    Clock& clock;
+    Prompter& prompter;
+    PortLister list_ports;
+    FileOpener* opener = nullptr;  // null: the desktop's default viewer
+};
+
+class Station final : public StationShell,
+                      public PractiseWindowOpener,
+                      public ConnectionProcedure,
+                      public MatchPhases,
+                      public LightSender {
+  public:
+    // Creates the data directory and loads the settings; starts nothing.
+    Station(StationDevices devices, StationWindows& windows);
+    ~Station() override;
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    // The start-up: listeners when remote control is allowed, the window with "Connecting",
+    // then (from a zero-delay timer, once the window has been painted) the connection
+    // procedure, the server frame and the first tick 200 ms later.
+    void start();
+    // The two halves of start(), for callers that run them without an event loop.
+    void start_window();
+    void connect_and_start_ticks();
+    bool connection_done() const { return connection_done_; }
+
+    // --- buttons, keys and dialogs ---
+    // "AMMUNITION TEST": `bullet_test_mode` on, `clear_on_new_string` off (the practice
+    // dialog opens next).
+    void ammunition_test();
+    // Keys of the main window: "r" air-rifle practice, "p" air-pistol practice.
+    void key_pressed(const std::string& key);
+    // "START" of the practice dialog; false when the discipline has no opening operation.
+    bool open_practise();
+    // "PING SERVER": "CHECKING..." and the call-in message on a thread of its own.
+    void ping_server();
+    // The blink command "a" to the port at index 0.
+    void blink();
+    // The settings window's "DIAGNOSE": status DIAGNOSE, the tick refreshes `diagnostics`.
+    void diagnose(DiagnosticsRefresh& diagnostics);
+    // The diagnostics window has closed (it set status MAIN itself).
+    void diagnostics_closed();
+    // "Allow remote control" clicked: on builds the server frame at once; off stops the
+    // listeners at their next check.
+    void remote_control_switched(bool on);
+    // The settings window has stored and saved the settings: listeners when allowed and not
+    // running, status MAIN, the main window shown again.
+    void settings_closed();
+    // Shutdown of the main window.
+    void on_closing();
+    bool closing() const { return closing_; }
+
+    // --- what the windows work on ---
+    MainWindow& mainwindow() { return *mw_; }
+    TargetLink& link() { return link_; }
+    Clock& clock() { return devices_.clock; }
+    Prompter& prompter() { return devices_.prompter; }
+    FileOpener& file_opener() { return *opener_; }
+    PollTick& tick() { return tick_; }
+    RangeLink& range_link() { return *range_link_; }
+    ShootingContext shooting_context();
+    // The tick's match-phase work of an open shooting window, after the start of a remote
+    // match; null when none is open.
+    void set_window_phases(MatchPhases* phases) { window_phases_ = phases; }
+
+    // --- StationShell ---
+    void show_main_window() override;
+    void reopen_practise() override;
+    std::string connect_new_target() override;
+    void reopen_serial() override;
+    void schedule_tick() override;
+    // A standalone match (match settings dialog) and a remote match (the tick); both need an
+    // open port: without one no window opens and the main window stays as it is.
+    void open_match() override;
+    void open_ip_match() override;
+    void send_note_to_server(const std::string& note) override;
+    void send_status_to_master() override;
+
+    // --- PractiseWindowOpener ---
+    void hide_main_window() override;
+    void open_shooting_window() override;
+
+    // --- ConnectionProcedure ---
+    void open_serial() override;
+    void try_open_serial() override;
+
+    // --- MatchPhases: the start of a remote match, then the open window's phases ---
+    void run_phases() override;
+
+    // --- LightSender: the light command to the port at index 0 ---
+    void send_light(int brightness) override;
+
+  private:
+    struct Services;
+
+    StationDevices devices_;
+    StationWindows& windows_;
+    std::unique_ptr<MainWindow> mw_;
+    std::unique_ptr<FileOpener> own_opener_;
+    FileOpener* opener_ = nullptr;
+    TargetLink link_;
+    std::unique_ptr<TickScheduler> scheduler_;
+    PollTick tick_;
+    std::unique_ptr<UiThreadPoster> ui_poster_;
+    std::unique_ptr<RangeLink> range_link_;
+    std::unique_ptr<Services> services_;
+    MatchPhases* window_phases_ = nullptr;
+    bool connection_done_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace halvik

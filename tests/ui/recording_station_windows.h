@@ -1,0 +1,117 @@
+#pragma once
+// Test stand-ins for the station's surroundings: windows that record what the station asks of
+// them, a prompter with scripted answers and a file opener that opens nothing.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/prompter.h"
+#include "core/views.h"
+#include "reports/file_opener.h"
+#include "windows/station.h"
+
+namespace halvik::testing {
+
+class RecordingMainWindowView : public MainWindowView {
+  public:
+    void set_info_label(const std::string& text, const Colour& colour) override {
+        info_labels.push_back(text + " on " + colour);
+    }
+    void set_target_label(const std::string& text) override { target_label = text; }
+    void main_window_message(const std::string& text) override { messages.push_back(text); }
+    void on_ack() override { server_status = "SERVER CONNECTED"; }
+
+    std::vector<std::string> info_labels{"Connecting on yellow"};
+    std::string target_label;
+    std::vector<std::string> messages;
+    std::string server_status;
+};
+
+class RecordingStationWindows : public StationWindows {
+  public:
+    MainWindowView& build_main_window(Station&) override {
+        events.push_back("build");
+        main_shown = true;
+        return view;
+    }
+    void show_main_window() override {
+        events.push_back("show");
+        main_shown = true;
+    }
+    void hide_main_window() override {
+        events.push_back("hide");
+        main_shown = false;
+    }
+    void create_ip_window() override {
+        events.push_back("server frame");
+        if (view.server_status.empty()) view.server_status = "NO SERVER";
+    }
+    void set_server_status(const std::string& text) override { view.server_status = text; }
+    void open_shooting_window(ShootingContext context) override {
+        events.push_back("shooting window " + context.mainwindow.discipline);
+    }
+    void destroy() override { events.push_back("destroy"); }
+
+    RecordingMainWindowView view;
+    std::vector<std::string> events;
+    bool main_shown = false;
+};
+
+class ScriptedPrompter : public Prompter {
+  public:
+    void info(const std::string& title, const std::string& text) override {
+        shown.push_back(title + "|" + text);
+    }
+    void warning(const std::string& title, const std::string& text) override {
+        shown.push_back(title + "|" + text);
+    }
+    bool ok_cancel(const std::string& title, const std::string& text) override {
+        shown.push_back(title + "|" + text);
+        return confirm;
+    }
+    std::optional<int> ask_integer(const std::string&, const std::string&, int, int, int) override {
+        return std::nullopt;
+    }
+    std::optional<double> ask_real(const std::string& title, const std::string& prompt, double,
+                                   double, double) override {
+        asked.push_back(title + "|" + prompt);
+        if (reals.empty()) return std::nullopt;
+        const auto answer = reals.front();
+        reals.pop_front();
+        return answer;
+    }
+    std::optional<std::string> ask_text(const std::string&, const std::string&,
+                                        const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> open_file(const std::string&, const std::vector<FileFilter>&,
+                                         const std::string&) override {
+        return open_answer;
+    }
+    std::optional<std::string> save_file(const std::string& title,
+                                         const std::vector<FileFilter>& filters,
+                                         const std::string& proposed_name,
+                                         const std::string& default_extension,
+                                         const std::string&) override {
+        asked.push_back(title + "|" + (filters.empty() ? "" : filters[0].pattern) + "|" +
+                        proposed_name + "|" + default_extension);
+        return save_answer;
+    }
+
+    bool confirm = true;
+    std::deque<std::optional<double>> reals;
+    std::optional<std::string> open_answer;
+    std::optional<std::string> save_answer;
+    std::vector<std::string> shown;
+    std::vector<std::string> asked;
+};
+
+class NoFileOpener : public FileOpener {
+  public:
+    void open_file(const std::filesystem::path& file) override { opened.push_back(file); }
+    std::vector<std::filesystem::path> opened;
+};
+
+}  // namespace halvik::testing

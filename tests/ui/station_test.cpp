@@ -1,0 +1,219 @@
+// The station's start-up, window operations and shutdown, with windows that record.
+
+#include "ui/station_fixture.h"
+
+#include "core/console.h"
+#include "range_link/range_link.h"
+
+namespace halvik::testing {
+namespace {
+
+class StationTest : public StationOn<RecordingStationWindows> {
+  protected:
+    StationTest() : StationOn(windows) {}
+    RecordingStationWindows windows;
+};
+
+TEST_F(StationTest, start_up_without_a_target_shows_no_target_and_starts_no_listeners) {
+    Station& s = make_station();
+    s.mainwindow().settings.calibrated = true;  // start-up resets both
+    s.mainwindow().fw_version = 1500;
+    s.start_window();
+    EXPECT_EQ(windows.events, std::vector<std::string>{"build"});
+    EXPECT_FALSE(s.mainwindow().settings.calibrated);
+    EXPECT_EQ(s.mainwindow().fw_version, 0);
+    EXPECT_EQ(s.mainwindow().view, &windows.view);
+    s.connect_and_start_ticks();
+    EXPECT_EQ(windows.view.info_labels,
+              (std::vector<std::string>{"Connecting on yellow", "No Target on red"}));
+    EXPECT_TRUE(s.connection_done());
+    EXPECT_EQ(line_index(console, "starting listeners"), -1);
+    EXPECT_FALSE(s.mainwindow().listener_running);
+    // No server frame without remote control.
+    EXPECT_EQ(windows.events, std::vector<std::string>{"build"});
+}
+
+TEST_F(StationTest, start_up_with_remote_control_starts_listeners_before_the_search) {
+    Station& s = make_station();
+    allow_remote_control(s);
+    listed_ports = {"/dev/ttyS0"};
+    factory.add("/dev/ttyS0");  // a port that never answers
+    s.start_window();
+    EXPECT_TRUE(s.mainwindow().listener_running);
+    s.connect_and_start_ticks();
+    const int listeners = line_index(console, "starting listeners");
+    const int search = line_index(console, "No last port file");
+    ASSERT_GE(listeners, 0);
+    ASSERT_GE(search, 0);
+    EXPECT_LT(listeners, search);
+    EXPECT_EQ(windows.view.messages.front(), "Checking port /dev/ttyS0");
+    EXPECT_EQ(windows.events, (std::vector<std::string>{"build", "server frame"}));
+    EXPECT_EQ(windows.view.server_status, "NO SERVER");
+
+    s.on_closing();
+    EXPECT_FALSE(s.mainwindow().listener_running);
+    EXPECT_FALSE(s.mainwindow().settings.allow_ip);
+    const int no_serial = line_index(console, "no serial");
+    const int closing = line_index(console, "Closing IP connections, and killing all threads");
+    const int bye = line_index(console, "byebye");
+    EXPECT_LT(search, no_serial);
+    EXPECT_LT(no_serial, closing);
+    EXPECT_LT(closing, bye);
+    EXPECT_EQ(windows.events.back(), "destroy");
+}
+
+TEST_F(StationTest, shutdown_closes_the_target_port) {
+    Station& s = make_station();
+    s.start_window();
+    auto port = connect_port(s);
+    s.on_closing();
+    EXPECT_FALSE(port->is_open());
+    EXPECT_TRUE(s.mainwindow().ser.empty());
+    EXPECT_EQ(line_index(console, "no serial"), -1);
+    EXPECT_GE(line_index(console, "byebye"), 0);
+}
+
+TEST_F(StationTest, a_match_needs_an_open_port) {
+    Station& s = make_station();
+    s.start_window();
+    s.open_match();
+    s.open_ip_match();
+    EXPECT_EQ(windows.events, std::vector<std::string>{"build"});
+    EXPECT_EQ(s.mainwindow().status, AppStatus::MAIN);
+    EXPECT_TRUE(windows.main_shown);
+}
+
+TEST_F(StationTest, standalone_and_remote_matches_take_discipline_decimals_and_times) {
+    Station& s = make_station();
+    s.start_window();
+    auto port = connect_port(s);
+    Settings_data& settings = s.mainwindow().settings;
+    settings.airpistol_decimals = true;
+    settings.airrifle_decimals = true;
+    settings.smallbore_rifle_decimals = true;
+    settings.match_time = 15;
+    settings.sighter_time = 15;
+    settings.is_practise = true;
+
+    struct Case {
+        const char* discipline;
+        bool remote;
+        bool decimals;
+        AppStatus status;
+    };
+    const std::vector<Case> cases = {
+        {"50m_pistol", false, false, AppStatus::MATCH_WAIT_SIGHTERS},
+        {"airrifle", false, true, AppStatus::MATCH_WAIT_SIGHTERS},
+        {"50m_3positions", false, false, AppStatus::MATCH_WAIT_SIGHTERS},
+        {"50m_rifle", true, true, AppStatus::IP_MATCH_WAIT_SIGHTERS},
+        {"rapid_SP", true, false, AppStatus::IP_MATCH_WAIT_SIGHTERS},
+    };
+    for (const Case& c : cases) {
+        windows.events.clear();
+        settings.match_discipline = c.discipline;
+        port->feed("stale");
+        if (c.remote) {
+            s.open_ip_match();
+        } else {
+            s.open_match();
+        }
+        EXPECT_EQ(windows.events, (std::vector<std::string>{
+                                      "hide", std::string("shooting window ") + c.discipline}))
+            << c.discipline;
+        EXPECT_EQ(port->pending_input(), 0U) << c.discipline;
+        EXPECT_EQ(s.mainwindow().discipline, c.discipline);
+        EXPECT_EQ(s.mainwindow().decimals, c.decimals) << c.discipline;
+        EXPECT_EQ(s.mainwindow().status, c.status) << c.discipline;
+        EXPECT_FALSE(settings.is_practise);
+    }
+    // Only the remote match replaces the standalone times.
+    EXPECT_EQ(settings.match_time, 6000);
+    EXPECT_EQ(settings.sighter_time, 900);
+}
+
+TEST_F(StationTest, the_tick_opens_a_remote_match_only_in_main_with_remote_control) {
+    Station& s = make_station();
+    s.start_window();
+    connect_port(s);
+    MainWindow& mw = s.mainwindow();
+    mw.settings.match_discipline = "airrifle";
+
+    mw.listener_command = ListenerCommand::START_IP_MATCH;
+    s.run_phases();  // remote control off: the command waits
+    EXPECT_EQ(mw.listener_command, ListenerCommand::START_IP_MATCH);
+    mw.settings.allow_ip = true;
+    mw.status = AppStatus::PRACTISE;
+    s.run_phases();
+    EXPECT_EQ(mw.listener_command, ListenerCommand::START_IP_MATCH);
+    mw.status = AppStatus::MAIN;
+    s.run_phases();
+    EXPECT_EQ(mw.listener_command, ListenerCommand::NOTHING);
+    EXPECT_EQ(mw.status, AppStatus::IP_MATCH_WAIT_SIGHTERS);
+    EXPECT_EQ(windows.events.back(), "shooting window airrifle");
+}
+
+TEST_F(StationTest, keys_r_and_p_open_rifle_and_pistol_practice_and_reopen_keeps_the_discipline) {
+    Station& s = make_station();
+    s.start_window();
+    MainWindow& mw = s.mainwindow();
+    mw.settings.airrifle_decimals = true;
+    mw.settings.airpistol_decimals = false;
+    s.key_pressed("r");
+    EXPECT_EQ(mw.settings.practise_discipline, "airrifle");
+    EXPECT_EQ(mw.discipline, "airrifle");
+    EXPECT_TRUE(mw.decimals);
+    EXPECT_EQ(mw.status, AppStatus::PRACTISE);
+    EXPECT_TRUE(mw.settings.is_practise);
+    s.key_pressed("p");
+    EXPECT_EQ(mw.discipline, "airpistol");
+    EXPECT_FALSE(mw.decimals);
+    s.key_pressed("x");  // no other key opens anything
+
+    mw.status = AppStatus::MAIN;
+    mw.settings.is_practise = false;
+    windows.events.clear();
+    s.reopen_practise();
+    EXPECT_EQ(windows.events, std::vector<std::string>{"shooting window airpistol"});
+    EXPECT_EQ(mw.status, AppStatus::PRACTISE);
+    EXPECT_TRUE(mw.settings.is_practise);
+}
+
+TEST_F(StationTest, ammunition_test_and_remote_control_switch) {
+    Station& s = make_station();
+    s.start_window();
+    MainWindow& mw = s.mainwindow();
+    s.ammunition_test();
+    EXPECT_TRUE(mw.settings.bullet_test_mode);
+    EXPECT_FALSE(mw.settings.clear_on_new_string);
+
+    allow_remote_control(s);
+    mw.settings.allow_ip = false;
+    s.remote_control_switched(true);  // the frame at once, the listeners only at close
+    EXPECT_EQ(windows.events.back(), "server frame");
+    EXPECT_FALSE(mw.listener_running);
+    s.settings_closed();
+    EXPECT_GE(line_index(console, "listener should start at exit of settings"), 0);
+    EXPECT_TRUE(mw.listener_running);
+    EXPECT_EQ(windows.events.back(), "show");
+    s.remote_control_switched(false);
+    s.range_link().stop();
+    EXPECT_FALSE(mw.listener_running);
+}
+
+TEST_F(StationTest, ping_shows_checking_and_blink_and_light_go_to_port_zero) {
+    Station& s = make_station();
+    s.start_window();
+    allow_remote_control(s);
+    s.remote_control_switched(true);
+    s.ping_server();
+    EXPECT_EQ(windows.view.server_status, "CHECKING...");
+    s.blink();  // no port: nothing to send, nothing fails
+    auto port = connect_port(s);
+    s.blink();
+    s.send_light(200);
+    EXPECT_EQ(port->writes(), (std::vector<Bytes>{{'a'}, {'b', 200}}));
+    s.range_link().stop();
+}
+
+}  // namespace
+}  // namespace halvik::testing
