@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/console.h"
 #include "session/session_services.h"
 
 namespace halvik {
@@ -14,7 +15,7 @@ class MainWindow;
 class Prompter;
 
 class StationShell {
-public:
+  public:
     virtual ~StationShell() = default;
     // `show` of the main window: refresh and show it again (the shooting window has closed).
     virtual void show_main_window() = 0;
@@ -27,6 +28,22 @@ public:
     virtual void reopen_serial() = 0;
     // Schedules the poll tick again 200 ms later (after a manual reconnection).
     virtual void schedule_tick() = 0;
+
+    // The match operations below have bodies so that a shell without a range link or match
+    // programs still builds; the desktop overrides them.
+
+    // `open_ip_match`: `match_time` 6000, `sighter_time` 900, status IP_MATCH_WAIT_SIGHTERS,
+    // main window hidden and a new shooting window with the range master's discipline.
+    virtual void open_ip_match() { console::line("Range-master match cannot be opened here"); }
+    // `open_match`: status MATCH_WAIT_SIGHTERS, `discipline` the setting `match_discipline`
+    // with its decimal mode, main window hidden and a new shooting window.
+    virtual void open_match() { console::line("Match cannot be opened here"); }
+    // A note ("sighters started", "match started") to the range server on a thread of its own.
+    virtual void send_note_to_server(const std::string& note) {
+        console::line("No range link, note not sent: " + note);
+    }
+    // The station's status to the range master on a thread of its own.
+    virtual void send_status_to_master() { console::line("No range link, status not sent"); }
 };
 
 // Everything a shooting window is built with.

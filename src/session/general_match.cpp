@@ -1,0 +1,626 @@
+#include "session/general_match.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <opencv2/imgproc.hpp>
+#include <stdexcept>
+
+#include "core/clock.h"
+#include "core/console.h"
+#include "core/main_window.h"
+#include "protocol/commands.h"
+#include "session/discipline_catalogue.h"
+#include "session/score_rules.h"
+#include "session/speech.h"
+
+namespace halvik {
+namespace {
+
+constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The fixed size of the window on Linux; smaller screens get their available area.
+constexpr ScreenSize kLinuxWindow{1800, 900};
+
+std::string format_int(const char* format, int value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+}  // namespace
+
+int shooting_font_size(int window_width) {
+    if (window_width < 1000) return 8;
+    if (window_width < 1200) return 10;
+    if (window_width < 1400) return 12;
+    if (window_width < 1600) return 14;
+    if (window_width < 1800) return 16;
+    return 18;
+}
+
+ScreenSize shooting_window_size(ScreenSize available) {
+#if defined(_WIN32)
+    return {static_cast<int>(available.width * 0.98), static_cast<int>(available.height * 0.92)};
+#elif defined(__linux__)
+    // A window larger than the screen would hide its control area.
+    if (available.width <= 0 || available.height <= 0) return kLinuxWindow;
+    return {std::min(kLinuxWindow.width, available.width),
+            std::min(kLinuxWindow.height, available.height)};
+#else
+    return {static_cast<int>(available.width * 0.95), static_cast<int>(available.height * 0.92)};
+#endif
+}
+
+std::string elapsed_text(double seconds) {
+    const long total = std::max(0L, static_cast<long>(std::floor(seconds)));
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%ld:%ld:%ld", total / 3600, (total % 3600) / 60,
+                  total % 60);
+    return buffer;
+}
+
+namespace {
+
+bool column_has_content(const cv::Mat& picture, int column) {
+    for (int row = 0; row < picture.rows; ++row) {
+        const cv::Vec3b& pixel = picture.at<cv::Vec3b>(row, column);
+        if (pixel[0] || pixel[1] || pixel[2]) return true;
+    }
+    return false;
+}
+
+// Width of the bounding box of the non-black content.
+double content_width(const cv::Mat& picture) {
+    // The faces' ground is not black, so both edge columns usually hold content: no full scan.
+    if (column_has_content(picture, 0) && column_has_content(picture, picture.cols - 1)) {
+        return picture.cols;
+    }
+    std::vector<cv::Mat> channels;
+    cv::split(picture, channels);
+    cv::Mat content = channels[0].clone();
+    for (std::size_t c = 1; c < channels.size(); ++c) {
+        cv::max(content, channels[c], content);
+    }
+    std::vector<cv::Point> points;
+    cv::findNonZero(content, points);
+    return points.empty() ? picture.cols : cv::boundingRect(points).width;
+}
+
+}  // namespace
+
+cv::Mat display_face(const cv::Mat& picture, double zoom, int side) {
+    const double width = content_width(picture);
+    const int lo = static_cast<int>(std::lround(width / 2 - width / (2 * zoom)));
+    const int hi = static_cast<int>(std::lround(width / 2 + width / (2 * zoom)));
+    const int size = std::max(1, hi - lo);
+    const int out = std::max(1, side);
+    // Only the part of the square inside the raster is scaled; the rest stays black. A wide
+    // crop (zoom below 1) is never built at full size.
+    cv::Mat shown(out, out, picture.type(), cv::Scalar::all(0));
+    const cv::Rect wanted(lo, lo, size, size);
+    const cv::Rect inside = wanted & cv::Rect(0, 0, picture.cols, picture.rows);
+    if (inside.area() == 0) return shown;
+    const double f = static_cast<double>(out) / size;
+    auto at = [f, out](int v) { return std::clamp(static_cast<int>(std::lround(v * f)), 0, out); };
+    const cv::Rect local = inside - wanted.tl();
+    const cv::Rect target(at(local.x), at(local.y), at(local.x + local.width) - at(local.x),
+                          at(local.y + local.height) - at(local.y));
+    if (target.area() == 0) return shown;
+    cv::Mat scaled;
+    const int interpolation = inside.width > target.width ? cv::INTER_AREA : cv::INTER_LINEAR;
+    cv::resize(picture(inside), scaled, target.size(), 0, 0, interpolation);
+    scaled.copyTo(shown(target));
+    return shown;
+}
+
+general_match::general_match(ShootingContext context, ShootingView& view,
+                             WindowMatchPartFactory match_part, std::unique_ptr<TargetFace> face)
+    : context_(context), view_(view) {
+    open(match_part, std::move(face));
+}
+
+general_match::~general_match() {
+    if (context_.mainwindow.practise_window == this) {
+        context_.mainwindow.practise_window = nullptr;
+    }
+}
+
+void general_match::open(WindowMatchPartFactory& match_part, std::unique_ptr<TargetFace> face) {
+    MainWindow& mw = context_.mainwindow;
+    const ScreenSize size = shooting_window_size(view_.available_screen());
+    setup_.width = size.width;
+    setup_.height = size.height;
+    setup_.title = "Match";
+    setup_.timer_row = mw.settings.timer;
+
+    if (mw.connection_status && !mw.ser.empty() && mw.ser[0]) {
+        try {
+            mw.ser[0]->send(window_open_command());
+            mw.ser[0]->reset_input_buffer();
+        } catch (const SerialError& e) {
+            console::line(std::string("Window open command failed: ") + e.what());
+        }
+    }
+
+    take_date();
+    discipline = mw.discipline;
+    decimals = mw.decimals;
+    sighters_practise = false;
+    string_count = 0;
+    correction = {0.0, 0.0};
+    session_ = std::make_unique<Session>(*this, context_.services, std::move(face));
+    zoom = opening_zoom(discipline, setup_.width);
+    start_time = context_.clock.now();
+    scoreboard_fontsize = button_fontsize = shooting_font_size(setup_.width);
+    setup_.scoreboard_fontsize = scoreboard_fontsize;
+    setup_.button_fontsize = button_fontsize;
+
+    view_.build(setup_);
+    write_header();
+    create_buttons();
+    view_.set_status("Ready", "green");
+    mw.practise_window = this;
+
+    if (match_part) {
+        match_part_ = match_part(*this);
+    }
+    if (match_part_) {
+        match_part_->on_open();
+    }
+    if (debug()) {
+        debug_mode_warning();
+    }
+    if (mw.settings.voice) {
+        Speaker& speaker =
+            context_.services.speaker ? *context_.services.speaker : station_speaker();
+        speaker.speak("Speech mode enabled");
+    }
+    update_target();
+}
+
+void general_match::take_date() {
+    const auto now = static_cast<std::time_t>(std::floor(context_.clock.now()));
+    std::tm local{};
+    localtime_r(&now, &local);
+    day = local.tm_mday;
+    month = kMonths[local.tm_mon];
+    year = local.tm_year + 1900;
+    date_ = format_int("%d-", day) + month + format_int("-%d", year);
+}
+
+void general_match::write_header() {
+    const Settings_data& settings = context_.mainwindow.settings;
+    set_text(Element::ShooterName, settings.shooter_name);
+    set_text(Element::ClubName, settings.club_name);
+    std::string event = settings.series;
+    if (!is_practise()) {
+        const int shots = settings.match_shots;
+        const std::string count =
+            discipline == "50m_3positions" ? format_int("3x%d", shots / 3) : std::to_string(shots);
+        event = settings.series + " (" + count + " shots)";
+    }
+    set_text(Element::Event, event);
+    set_text(Element::Date, format_int("%d.", day) + month + format_int(" %d", year));
+}
+
+void general_match::create_buttons() {
+    const Settings_data& settings = context_.mainwindow.settings;
+    const bool practise = is_practise();
+    for (Element always : {Element::ShooterName, Element::ClubName, Element::Event, Element::Date,
+                           Element::LatestScore, Element::Total, Element::InnerTens, Element::Time,
+                           Element::QuitButton, Element::ReportButton, Element::ZoomOut,
+                           Element::ZoomIn, Element::TargetButtons}) {
+        show(always);
+    }
+    set_text(Element::QuitButton, "QUIT");
+    set_text(Element::ResetButton, "RESET");
+    show(Element::ResetButton, practise);
+    set_text(Element::ReportButton, settings.bullet_test_mode ? "TEST \nREPORT" : "SAVE \nPDF");
+    set_text(Element::ZoomOut, "-");
+    set_text(Element::ZoomIn, "+");
+    set_text(Element::Feed, "FEED");
+    show(Element::Feed, debug());
+    set_text(Element::SightersButton, "SIGHTERS\nON");
+    show(Element::SightersButton, practise && !debug());
+    set_text(Element::CenterGroupButton, "CENTER \nGROUP");
+    show(Element::CenterGroupButton, practise && settings.bullet_test_mode);
+    show(Element::SighterMark, session_->sighters);
+    set_text(Element::ConnectionLost, "Connection lost");
+    hide(Element::ConnectionLost);
+
+    set_text(Element::LatestScore, "");
+    set_text(Element::ShotCounter, "0");
+    show(Element::ShotCounter, !debug());
+    set_text(Element::Accuracy, "");
+    show(Element::Accuracy, debug());
+    set_text(Element::Total, counted_score_text(0, decimals));
+    set_text(Element::InnerTens, decimals ? "" : "0-X");
+    set_time_text(elapsed_text(0));
+
+    for (Element timer :
+         {Element::SelectProgramButton, Element::SetLoadTimeButton, Element::TimerStartButton,
+          Element::TimerStopButton, Element::TimerDescription}) {
+        show(timer, setup_.timer_row);
+    }
+    set_text(Element::SelectProgramButton, "SELECT \n PROGRAM");
+    set_text(Element::SetLoadTimeButton, "SET \n LOAD \n TIME");
+    set_text(Element::TimerStartButton, "START");
+    set_text(Element::TimerStopButton, "STOP");
+}
+
+bool general_match::debug() const {
+    return context_.mainwindow.settings.debug;
+}
+
+bool general_match::is_practise() const {
+    return context_.mainwindow.status.load() == AppStatus::PRACTISE;
+}
+
+// --- ShootingWindowLink: the session's side ---
+
+void general_match::record_frame(const std::array<std::uint16_t, 4>& captures, int temp, int port) {
+    if (closed_) return;
+    session_->record_frame(captures, temp, port);
+}
+
+void general_match::append_target_number(int number) {
+    if (closed_) return;
+    session_->append_target_number(number);
+}
+
+void general_match::add_shot(double x, double y) {
+    if (closed_) {
+        console::line("Shooting window closed, shot not recorded");
+        return;
+    }
+    session_->add_shot(x, y);
+}
+
+void general_match::add_miss() {
+    if (closed_) {
+        console::line("Shooting window closed, miss not recorded");
+        return;
+    }
+    session_->add_miss();
+}
+
+// --- the status line ---
+
+void general_match::set_status(const std::string& text, const Colour& colour) {
+    if (!closed_) view_.set_status(text, colour);
+}
+
+void general_match::set_status_text(const std::string& text) {
+    if (!closed_) view_.set_status_text(text);
+}
+
+void general_match::set_status_colour(const Colour& colour) {
+    if (!closed_) view_.set_status_colour(colour);
+}
+
+// --- shots and misses ---
+
+void general_match::on_Shot() {
+    if (closed_) return;
+    Session& s = *session_;
+    s.draw_shots();
+    update_target();
+    last_score = s.latest_shot_is_inner && !decimals ? "X" : s.last_shot_text();
+    set_text(Element::LatestScore, last_score);
+    if (s.shot_counts()) {
+        update_score_board();
+    }
+    append_timestamp();
+    show_counts();
+    feed_after_shot();
+    if (match_part_) {
+        match_part_->log_shot();
+    }
+    s.latest_shot_is_inner = false;
+    if (match_part_) {
+        match_part_->after_shot();
+    }
+}
+
+void general_match::on_Miss() {
+    if (closed_) return;
+    Session& s = *session_;
+    last_score = s.last_shot_text();
+    set_text(Element::LatestScore, last_score);
+    if (!sighters_practise) {
+        update_score_board();
+    }
+    append_timestamp();
+    show_counts();
+    feed_after_shot();
+    s.latest_shot_is_inner = false;
+    if (match_part_) {
+        match_part_->after_miss();
+    }
+}
+
+void general_match::show_counts() {
+    const Session& s = *session_;
+    if (debug()) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "dev:%.2f", last_shot_accuracy);
+        set_text(Element::Accuracy, buffer);
+    } else {
+        set_text(Element::ShotCounter, std::to_string(s.shot_counter));
+    }
+    set_total_label(counted_score_text(s.total_score, decimals));
+    if (!decimals) {
+        set_inner_tens_label(format_int("%d-X", s.inner_tens));
+    }
+}
+
+void general_match::append_timestamp() {
+    timestamps_.push_back(std::floor(context_.clock.now() - start_time));
+}
+
+void general_match::feed_after_shot() {
+    // A failed write reaches the shot path, where the poll tick treats it as a link error.
+    if (!debug() && !session_->skip_feed) {
+        session_->move_paper_auto();
+    }
+}
+
+void general_match::late_shot() {
+    if (closed_) return;
+    set_text(Element::LateShotSign, "Late shot !");
+    show(Element::LateShotSign);
+}
+
+void general_match::remove_late_shot() {
+    hide(Element::LateShotSign);
+}
+
+// --- the scoreboard ---
+
+std::string general_match::score_cell_text(double score) const {
+    return counted_score_text(decimals ? round_one_decimal(score) : score, decimals);
+}
+
+void general_match::add_cell(std::vector<ScoreCell>& list, const ScoreCell& cell) {
+    list.push_back(cell);
+    view_.add_cell(cell);
+}
+
+void general_match::update_score_board() {
+    const Session& s = *session_;
+    const int i = static_cast<int>(s.all_shots.size());
+    if (i == 0) return;
+    const int row = (i - 1) / 10;
+    const std::string text = s.latest_shot_is_inner ? "X" : score_cell_text(s.last_shot);
+    add_cell(score_labels_, {CellKind::Score, row, i - 10 * row, text});
+    if (i % 10 == 1) {
+        add_cell(series_labels_, {CellKind::StringNumber, row, 0, format_int("%d:", i / 10 + 1)});
+    }
+    if (i % 10 == 0 && static_cast<int>(s.series.size()) >= i / 10) {
+        add_cell(string_scores_,
+                 {CellKind::StringSum, row, 11, score_cell_text(s.series[i / 10 - 1])});
+    }
+}
+
+void general_match::clear_score_board() {
+    view_.clear_cells();
+    score_labels_.clear();
+    series_labels_.clear();
+    string_scores_.clear();
+}
+
+void general_match::redraw_score_board() {
+    if (closed_) return;
+    clear_score_board();
+    Session& s = *session_;
+    const int n = static_cast<int>(s.all_shots.size());
+    const int a = n % 10;
+
+    clearTarget();
+    const std::size_t newest = std::min<std::size_t>(a == 0 ? 10 : a, s.shots.size());
+    s.visible_shots.assign(s.shots.begin(), s.shots.begin() + static_cast<long>(newest));
+    s.draw_shots();
+    update_target();
+
+    for (int p = 0; p < n; ++p) {
+        const bool inner = std::find(s.inner_ten_list.begin(), s.inner_ten_list.end(), p + 1) !=
+                           s.inner_ten_list.end();
+        const std::string text = inner ? "X" : score_cell_text(s.all_shots[p]);
+        add_cell(score_labels_, {CellKind::Score, p / 10, p % 10 + 1, text});
+        if ((p + 1) % 10 == 1) {
+            add_cell(series_labels_,
+                     {CellKind::StringNumber, p / 10, 0, format_int("%d:", (p + 1) / 10 + 1)});
+        }
+        if ((p + 1) % 10 == 0) {
+            double sum = 0;
+            for (int k = p - 9; k <= p; ++k) sum += s.all_shots[k];
+            add_cell(string_scores_, {CellKind::StringSum, p / 10, 11, score_cell_text(sum)});
+        }
+    }
+}
+
+void general_match::clear_score_labels() {
+    set_text(Element::LatestScore, "");
+    set_text(Element::Total, "");
+    set_text(Element::InnerTens, "");
+    set_text(Element::ShotCounter, "0");
+    last_score.clear();
+}
+
+void general_match::set_shot_counter_label(int shot_counter) {
+    if (!debug()) set_text(Element::ShotCounter, std::to_string(shot_counter));
+}
+
+void general_match::set_total_label(const std::string& text) {
+    set_text(Element::Total, text);
+}
+
+void general_match::set_inner_tens_label(const std::string& text) {
+    set_text(Element::InnerTens, text);
+}
+
+// --- the face ---
+
+void general_match::clearTarget() {
+    if (closed_) return;
+    Session& s = *session_;
+    s.visible_shots.clear();
+    s.target_numbers_visible.clear();
+    s.target_image = s.empty_target.clone();
+    update_target();
+}
+
+void general_match::update_target() {
+    if (closed_) return;
+    view_.show_face(display_face(session_->target_image, zoom, setup_.height - 20));
+}
+
+void general_match::zoom_in() {
+    zoom += kZoomStep;
+    update_target();
+}
+
+void general_match::zoom_out() {
+    zoom = std::max(kMinZoom, zoom - kZoomStep);
+    update_target();
+}
+
+void general_match::practise_sighter() {
+    if (!sighters_practise) {
+        sighters_practise = true;
+        set_text(Element::SightersButton, "SIGHTERS\nOFF");
+        clearTarget();
+        show(Element::SighterMark);
+    } else {
+        sighters_practise = false;
+        set_text(Element::SightersButton, "SIGHTERS\nON");
+        hide(Element::SighterMark);
+        clearTarget();
+    }
+}
+
+void general_match::update_time() {
+    if (closed_) return;
+    set_time_text(elapsed_text(context_.clock.now() - start_time));
+}
+
+void general_match::set_time_text(const std::string& text) {
+    set_text(Element::Time, text);
+}
+
+// --- signs ---
+
+void general_match::shots_full_warning() {
+    set_text(Element::ShotsDoneSign,
+             format_int("%d SHOTS DONE !", context_.mainwindow.settings.match_shots));
+    show(Element::ShotsDoneSign);
+}
+
+void general_match::shots_removed_warning() {
+    set_text(Element::ShotsRemovedSign, "SHOTS MANUALLY REMOVED");
+    show(Element::ShotsRemovedSign);
+}
+
+void general_match::debug_mode_warning() {
+    set_text(Element::DebugModeSign, "DEBUG MODE");
+    show(Element::DebugModeSign);
+}
+
+void general_match::show_calibrating_label() {
+    set_text(Element::CalibratingSign, "CALIBRATING\n this takes several minutes");
+    show(Element::CalibratingSign);
+}
+
+void general_match::shooter_message(const std::string& text) {
+    shooter_messages_.push_back(text);
+    set_text(Element::ShooterMessage, text);
+    show(Element::ShooterMessage);
+}
+
+void general_match::remove_shooter_message() {
+    if (!shooter_messages_.empty()) {
+        shooter_messages_.pop_back();
+    }
+    if (shooter_messages_.empty()) {
+        hide(Element::ShooterMessage);
+    } else {
+        set_text(Element::ShooterMessage, shooter_messages_.back());
+    }
+}
+
+void general_match::on_connection_lost() {
+    if (closed_) return;
+    show(Element::ConnectionLost);
+}
+
+void general_match::on_connection_restored() {
+    if (closed_) return;
+    hide(Element::ConnectionLost);
+}
+
+void general_match::show(Element element, bool visible) {
+    if (!closed_) view_.set_visible(element, visible);
+}
+
+void general_match::set_text(Element element, const std::string& text) {
+    if (!closed_) view_.set_text(element, text);
+}
+
+// --- closing ---
+
+void general_match::leave(bool bullet_test_mode_off) {
+    if (closed_) return;
+    if (match_part_) {
+        try {
+            match_part_->log_exit();
+        } catch (const std::exception& e) {
+            // The window closes all the same: a log that cannot be written must not trap it.
+            console::line(std::string("Match log exit lines not written: ") + e.what());
+        }
+    }
+    MainWindow& mw = context_.mainwindow;
+    if (bullet_test_mode_off) {
+        mw.settings.bullet_test_mode = false;
+    }
+    view_.destroy();
+    closed_ = true;
+    mw.status = AppStatus::MAIN;
+    if (mw.practise_window == this) {
+        mw.practise_window = nullptr;
+    }
+    context_.shell.show_main_window();
+}
+
+void general_match::on_closing() {
+    leave(true);
+}
+
+void general_match::close() {
+    leave(false);
+}
+
+SessionParent& general_match::reset() {
+    MainWindow& mw = context_.mainwindow;
+    if (!closed_) {
+        view_.destroy();
+        closed_ = true;
+        mw.status = AppStatus::MAIN;
+        if (mw.practise_window == this) {
+            mw.practise_window = nullptr;
+        }
+        context_.shell.reopen_practise();
+    }
+    auto* next = dynamic_cast<SessionParent*>(mw.practise_window);
+    if (!next || next == this) {
+        throw std::runtime_error("The practice window did not reopen");
+    }
+    return *next;
+}
+
+void general_match::reopen_serial() {
+    context_.shell.reopen_serial();
+}
+
+}  // namespace halvik

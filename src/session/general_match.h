@@ -1,0 +1,185 @@
+#pragma once
+// `general_match`: the logic of the one window in which shooting happens, in practice and in
+// every kind of match. It owns the window's Session, keeps the scoreboard, shows the face with
+// its shots and signs, and handles the keys and buttons. A ShootingView draws it.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/views.h"
+#include "session/session.h"
+#include "session/session_parent.h"
+#include "session/shooting_view.h"
+#include "session/station_shell.h"
+
+namespace halvik {
+
+class general_match;
+
+// The match subsystem's part of the window: the phase elements, the checks after a shot, the
+// timer programs and the match log. The match library builds on the session, so the window
+// reaches its match part through this interface; without one the window is a plain practice.
+class WindowMatchPart {
+  public:
+    virtual ~WindowMatchPart() = default;
+    // End of opening: the log header and the phase elements of the opening status.
+    virtual void on_open() = 0;
+    // `update_log_file` and `update_log_file_on_exit`.
+    virtual void log_shot() = 0;
+    virtual void log_exit() = 0;
+    // The checks at the end of on_Shot and on_Miss.
+    virtual void after_shot() = 0;
+    virtual void after_miss() = 0;
+    // A phase or timer button; false when the button is not the match part's.
+    virtual bool on_button(Button button) = 0;
+    // The load countdown ("START" of the timer row, the space key with `timer` on).
+    virtual void start_load_timer() = 0;
+};
+using WindowMatchPartFactory = std::function<std::unique_ptr<WindowMatchPart>(general_match&)>;
+
+// Font size of scoreboard and buttons for a window of this width.
+int shooting_font_size(int window_width);
+// The window's size on a screen with this available area.
+ScreenSize shooting_window_size(ScreenSize available);
+// "%d:%d:%d" of hours, minutes and seconds, without leading zeros.
+std::string elapsed_text(double seconds);
+// The face as displayed: the square of side W/zoom around the centre of the non-black content
+// (black outside the raster), scaled to side x side. An RGB copy; `picture` is not changed.
+cv::Mat display_face(const cv::Mat& picture, double zoom, int side);
+
+class general_match : public ShootingWindowLink, public SessionParent {
+  public:
+    static constexpr double kZoomStep = 0.25;
+    static constexpr double kMinZoom = 0.25;  // the crop is undefined at zoom 0
+
+    // Opens the window: the view is built, the session created, the face shown. `face`
+    // replaces the discipline's face (tests).
+    general_match(ShootingContext context, ShootingView& view,
+                  WindowMatchPartFactory match_part = {},
+                  std::unique_ptr<TargetFace> face = nullptr);
+    ~general_match() override;
+    general_match(const general_match&) = delete;
+    general_match& operator=(const general_match&) = delete;
+
+    // --- ShootingWindowLink ---
+    void record_frame(const std::array<std::uint16_t, 4>& captures, int temp, int port) override;
+    void append_target_number(int number) override;
+    void add_shot(double x, double y) override;
+    void add_miss() override;
+    void set_status(const std::string& text, const Colour& colour) override;
+    void set_status_text(const std::string& text) override;
+    void set_status_colour(const Colour& colour) override;
+    void late_shot() override;
+    void on_Miss() override;
+    void clearTarget() override;
+    void on_Shot() override;
+    void on_connection_lost() override;
+    void on_connection_restored() override;
+    void close() override;
+
+    // --- SessionParent ---
+    MainWindow& mainwindow() override { return context_.mainwindow; }
+    ShootingWindowLink& link() override { return *this; }
+    Session& session() override { return *session_; }
+    Clock& clock() override { return context_.clock; }
+    const std::vector<double>& timestamps() const override { return timestamps_; }
+    std::string date() const override { return date_; }
+    void set_start_time(double seconds) override { start_time = seconds; }
+    void set_shot_counter_label(int shot_counter) override;
+    void set_total_label(const std::string& text) override;
+    void set_inner_tens_label(const std::string& text) override;
+    void redraw_score_board() override;
+    void shots_removed_warning() override;
+    void show_calibrating_label() override;
+    SessionParent& reset() override;
+    void reopen_serial() override;
+
+    // --- user events from the view ---
+    void on_key(const std::string& key);
+    void on_button(Button button);
+    // QUIT and the window frame.
+    void on_closing();
+
+    // --- the display ---
+    void update_target();
+    void update_score_board();
+    void update_time();
+    void practise_sighter();
+    void zoom_in();
+    void zoom_out();
+
+    // --- signs ---
+    void shots_full_warning();
+    void debug_mode_warning();
+    void shooter_message(const std::string& text);
+    void remove_shooter_message();
+    void remove_late_shot();
+
+    // --- what the match part changes ---
+    void show(Element element, bool visible = true);
+    void hide(Element element) { show(element, false); }
+    void set_text(Element element, const std::string& text);
+    // The scoreboard replaced by an empty one and its cell lists emptied.
+    void clear_score_board();
+    // Latest score, total and inner tens emptied, shot counter 0 (a match leaves sighting).
+    void clear_score_labels();
+    void set_time_text(const std::string& text);
+
+    ShootingContext& context() { return context_; }
+    StationShell& shell() { return context_.shell; }
+    Prompter& prompter() { return context_.prompter; }
+    ShootingView& view() { return view_; }
+    WindowMatchPart* match_part() { return match_part_.get(); }
+    // True once the window has been closed or reset; it then ignores everything.
+    bool closed() const { return closed_; }
+    const WindowSetup& setup() const { return setup_; }
+
+    // The scoreboard's cells, in order of creation.
+    const std::vector<ScoreCell>& score_labels() const { return score_labels_; }
+    const std::vector<ScoreCell>& series_labels() const { return series_labels_; }
+    const std::vector<ScoreCell>& string_scores() const { return string_scores_; }
+    const std::vector<std::string>& shooter_messages() const { return shooter_messages_; }
+
+    std::string discipline;
+    bool decimals = false;
+    double zoom = 1.0;
+    double start_time = 0;
+    int day = 1;
+    std::string month;
+    int year = 1970;
+    int scoreboard_fontsize = 10;
+    int button_fontsize = 10;
+    std::string last_score;
+
+  private:
+    void open(WindowMatchPartFactory& match_part, std::unique_ptr<TargetFace> face);
+    void take_date();
+    void write_header();
+    void create_buttons();
+    void show_counts();
+    void append_timestamp();
+    void feed_after_shot();
+    void add_cell(std::vector<ScoreCell>& list, const ScoreCell& cell);
+    std::string score_cell_text(double score) const;
+    void remove_shot_dialog();
+    void treshold_dialog();
+    void connect_new_target();
+    void leave(bool bullet_test_mode_off);
+    bool debug() const;
+    bool is_practise() const;
+
+    ShootingContext context_;
+    ShootingView& view_;
+    WindowSetup setup_;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<WindowMatchPart> match_part_;
+    std::vector<double> timestamps_;
+    std::string date_;
+    std::vector<ScoreCell> score_labels_, series_labels_, string_scores_;
+    std::vector<std::string> shooter_messages_;
+    bool closed_ = false;
+};
+
+}  // namespace halvik

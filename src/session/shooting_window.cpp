@@ -1,0 +1,377 @@
+#include "session/shooting_window.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "core/console.h"
+#include "faces/draw_functions.h"
+#include "match/select_sequence_dialog.h"
+#include "match/window_phases.h"
+
+namespace halvik {
+namespace {
+
+QPixmap to_pixmap(const cv::Mat& rgb) {
+    const QImage image(rgb.data, rgb.cols, rgb.rows, static_cast<qsizetype>(rgb.step),
+                       QImage::Format_RGB888);
+    return QPixmap::fromImage(image.copy());  // deep copy: the raster goes away
+}
+
+QString qt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+void set_point_size(QWidget* widget, int point_size, bool bold = false) {
+    QFont font = widget->font();
+    font.setPointSize(std::max(1, point_size));
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+constexpr const char* kRaisedRed =
+    "background-color: red; border: 3px outset #a00000; padding: 4px;";
+
+}  // namespace
+
+ShootingWindow::ShootingWindow(ShootingContext context, QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    logic_ = std::make_unique<general_match>(context, *this, match_window_part_factory());
+}
+
+ShootingWindow::~ShootingWindow() = default;
+
+ScreenSize ShootingWindow::available_screen() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QRect area = screen->availableGeometry();
+    return {area.width(), area.height()};
+}
+
+QLabel* ShootingWindow::label(Element element, QWidget* parent, int point_size, bool bold) {
+    auto* widget = new QLabel(parent);
+    widget->setAlignment(Qt::AlignCenter);
+    set_point_size(widget, point_size, bold);
+    widget->hide();
+    elements_[element] = widget;
+    return widget;
+}
+
+QPushButton* ShootingWindow::button(Element element, Button action, QWidget* parent,
+                                    int point_size) {
+    auto* widget = new QPushButton(parent);
+    set_point_size(widget, point_size);
+    widget->setFocusPolicy(Qt::NoFocus);  // keys go to the window's key handler
+    widget->hide();
+    connect(widget, &QPushButton::clicked, this, [this, action] {
+        if (logic_) logic_->on_button(action);
+    });
+    elements_[element] = widget;
+    return widget;
+}
+
+void ShootingWindow::build(const WindowSetup& setup) {
+    setup_ = setup;
+    const int W = setup.width;
+    const int H = setup.height;
+    const int bsize = setup.button_fontsize;
+    const int ssize = setup.scoreboard_fontsize;
+    setWindowTitle(qt(setup.title));
+    setGeometry(0, 0, W, H);
+    setFixedSize(W, H);
+
+    // The square target area on the left, with everything that lies over the face.
+    const int side = std::max(1, H - 10);
+    face_ = new QLabel(this);
+    face_->setGeometry(5, 5, side, side);
+    face_->setAlignment(Qt::AlignCenter);
+    face_->setStyleSheet("background-color: black;");
+
+    label(Element::LatestScore, face_, 6 * bsize, true);
+    label(Element::ShotCounter, face_, 40);
+    label(Element::Accuracy, face_, 30);
+    auto* mark = label(Element::SighterMark, face_, bsize);
+    mark->setPixmap(to_pixmap(draw_sighter()));
+    button(Element::ZoomOut, Button::ZoomOut, face_, 2 * bsize + 4);
+    button(Element::ZoomIn, Button::ZoomIn, face_, 2 * bsize + 4);
+    button(Element::Feed, Button::Feed, face_, bsize);
+    label(Element::ConnectionLost, face_, 40)->setStyleSheet("color: red;");
+    label(Element::CalibratingSign, face_, 2 * bsize)->setStyleSheet(kRaisedRed);
+    for (auto [sign, size] :
+         {std::pair{Element::LateShotSign, 2 * bsize}, std::pair{Element::ShotsDoneSign, 2 * bsize},
+          std::pair{Element::ShotsRemovedSign, bsize}, std::pair{Element::DebugModeSign, bsize},
+          std::pair{Element::ShooterMessage, 2 * bsize}}) {
+        label(sign, face_, size)->setStyleSheet(kRaisedRed);
+    }
+    for (Element big : {Element::MatchEndedSign, Element::CommandSign}) {
+        label(big, face_, 3 * bsize)->setStyleSheet(kRaisedRed);
+    }
+    button(Element::StartSightersButton, Button::StartSighters, face_, 3 * bsize)
+        ->setStyleSheet(kRaisedRed);
+    button(Element::StartMatchButton, Button::StartMatch, face_, 3 * bsize)
+        ->setStyleSheet(kRaisedRed);
+    label(Element::Countdown, face_, 60)->setStyleSheet(kRaisedRed);
+
+    target_buttons_ = new QWidget(face_);
+    auto* target_layout = new QVBoxLayout(target_buttons_);
+    for (auto [element, action] : {std::pair{Element::SightersButton, Button::Sighters},
+                                   std::pair{Element::CenterGroupButton, Button::CenterGroup},
+                                   std::pair{Element::EndSightersButton, Button::EndSighters},
+                                   std::pair{Element::ChangeoverButton, Button::Changeover}}) {
+        target_layout->addWidget(button(element, action, target_buttons_, bsize));
+    }
+    target_buttons_->hide();
+    elements_[Element::TargetButtons] = target_buttons_;
+
+    // The column on the right: header, scoreboard, timer row, bottom area.
+    const int x0 = side + 10;
+    const int rw = std::max(1, W - x0 - 5);
+    const int header_h = H / 8;
+    const int bottom_h = setup.timer_row ? H / 4 + 10 : H / 4 + 30;
+    const int board_h = std::max(1, H - header_h - bottom_h - (setup.timer_row ? 130 : 80));
+
+    auto* header = new QFrame(this);
+    header->setGeometry(x0, 0, rw, header_h);
+    auto* header_grid = new QGridLayout(header);
+    header_grid->addWidget(label(Element::ShooterName, header, ssize + 4, true), 0, 0);
+    header_grid->addWidget(label(Element::ClubName, header, ssize), 0, 1);
+    header_grid->addWidget(label(Element::Event, header, ssize + 2), 1, 0);
+    header_grid->addWidget(label(Element::Date, header, ssize), 1, 1);
+    header_grid->setColumnStretch(0, 3);
+    header_grid->setColumnStretch(1, 1);
+
+    auto* board = new QFrame(this);
+    board->setGeometry(x0, header_h, rw, board_h);
+    board->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    scoreboard_ = new QGridLayout(board);
+    scoreboard_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+    if (setup.timer_row) {
+        auto* timer = new QFrame(this);
+        timer->setGeometry(x0, header_h + board_h + 10, rw, 95);
+        auto* row = new QHBoxLayout(timer);
+        for (auto [element, action] :
+             {std::pair{Element::SelectProgramButton, Button::SelectProgram},
+              std::pair{Element::SetLoadTimeButton, Button::SetLoadTime},
+              std::pair{Element::TimerStartButton, Button::TimerStart},
+              std::pair{Element::TimerStopButton, Button::TimerStop}}) {
+            row->addWidget(button(element, action, timer, bsize - 4));
+        }
+        auto* description = label(Element::TimerDescription, timer, ssize - 2);
+        description->setWordWrap(true);
+        row->addWidget(description, 1);
+    }
+
+    auto* controls = new QFrame(this);
+    controls->setGeometry(x0, H - bottom_h, rw / 2, bottom_h);
+    auto* control_grid = new QGridLayout(controls);
+    control_grid->addWidget(button(Element::QuitButton, Button::Quit, controls, bsize), 0, 0);
+    control_grid->addWidget(button(Element::AddShotButton, Button::AddShot, controls, bsize), 0, 1);
+    control_grid->addWidget(button(Element::ResetButton, Button::Reset, controls, bsize), 0, 2);
+    elements_[Element::ResetButton]->setStyleSheet("background-color: red;");
+    control_grid->addWidget(button(Element::ReportButton, Button::Report, controls, bsize), 1, 2);
+    auto* shooter = button(Element::ShooterCommandButton, Button::ShooterCommand, controls, bsize);
+    shooter->setStyleSheet("background-color: red;");
+    control_grid->addWidget(shooter, 0, 3);
+    status_ = new QLabel(controls);
+    status_->setWordWrap(true);
+    set_point_size(status_, bsize);
+    control_grid->addWidget(status_, 2, 0, 1, 4);
+
+    auto* boxes = new QFrame(this);
+    boxes->setGeometry(x0 + rw / 2, H - bottom_h, rw - rw / 2, bottom_h);
+    auto* box_layout = new QHBoxLayout(boxes);
+    auto* total_box = new QFrame(boxes);
+    total_box->setFrameStyle(QFrame::Box | QFrame::Raised);
+    auto* total_layout = new QVBoxLayout(total_box);
+    auto* total_title = new QLabel("TOTAL SCORE", total_box);
+    total_title->setAlignment(Qt::AlignCenter);
+    set_point_size(total_title, ssize);
+    total_layout->addWidget(total_title);
+    total_layout->addWidget(label(Element::Total, total_box, 3 * ssize, true));
+    total_layout->addWidget(label(Element::InnerTens, total_box, ssize));
+    box_layout->addWidget(total_box);
+    auto* time_box = new QFrame(boxes);
+    time_box->setFrameStyle(QFrame::Box | QFrame::Raised);
+    auto* time_layout = new QVBoxLayout(time_box);
+    auto* time_title = new QLabel("TIME", time_box);
+    time_title->setAlignment(Qt::AlignCenter);
+    set_point_size(time_title, bsize + 8);
+    time_layout->addWidget(time_title);
+    time_layout->addWidget(label(Element::Time, time_box, bsize + 8));
+    box_layout->addWidget(time_box);
+
+    place_overlays(side);
+}
+
+void ShootingWindow::place_overlays(int side) {
+    auto put = [](QWidget* widget, int x, int y) {
+        widget->adjustSize();
+        widget->move(x, y);
+    };
+    auto centre_x = [side](QWidget* widget) { return (side - widget->width()) / 2; };
+    put(elements_[Element::SighterMark], 0, 0);
+    put(elements_[Element::ShotCounter], 160, 10);
+    put(elements_[Element::Accuracy], 160, 10);
+    for (Element sign :
+         {Element::LateShotSign, Element::ShotsDoneSign, Element::ShotsRemovedSign,
+          Element::DebugModeSign, Element::ShooterMessage, Element::CalibratingSign}) {
+        QWidget* widget = elements_[sign];
+        put(widget, centre_x(widget), 30);
+    }
+    for (Element big : {Element::MatchEndedSign, Element::CommandSign, Element::StartSightersButton,
+                        Element::StartMatchButton, Element::Countdown, Element::ConnectionLost}) {
+        QWidget* widget = elements_[big];
+        put(widget, centre_x(widget), (side - widget->height()) / 2);
+    }
+    QWidget* zoom_out = elements_[Element::ZoomOut];
+    QWidget* zoom_in = elements_[Element::ZoomIn];
+    put(zoom_out, 10, side - zoom_out->height() - 10);
+    put(zoom_in, 20 + zoom_out->width(), side - zoom_in->height() - 10);
+    QWidget* feed = elements_[Element::Feed];
+    put(feed, centre_x(feed), side - feed->height() - 10);
+    put(target_buttons_, side - target_buttons_->width() - 10,
+        side - target_buttons_->height() - 10);
+}
+
+void ShootingWindow::show_face(const cv::Mat& rgb) {
+    if (face_) face_->setPixmap(to_pixmap(rgb));
+}
+
+QWidget* ShootingWindow::element(Element element) const {
+    auto found = elements_.find(element);
+    return found == elements_.end() ? nullptr : found->second;
+}
+
+void ShootingWindow::set_text(Element which, const std::string& text) {
+    QWidget* widget = element(which);
+    if (auto* l = qobject_cast<QLabel*>(widget)) {
+        if (which == Element::SighterMark) return;  // a picture, not a text
+        l->setText(qt(text));
+    } else if (auto* b = qobject_cast<QPushButton*>(widget)) {
+        b->setText(qt(text));
+    } else {
+        return;
+    }
+    // Overlays keep their anchor (centre, right edge) as their text changes.
+    const int side = face_ ? face_->width() : 0;
+    if (widget->parentWidget() == face_) {
+        widget->adjustSize();
+        if (which == Element::LatestScore) {
+            widget->move(side - widget->width() - 10, 10);
+        } else if (which != Element::ShotCounter && which != Element::Accuracy &&
+                   which != Element::ZoomOut && which != Element::ZoomIn) {
+            const int y = widget->y() <= 30 ? 30 : (side - widget->height()) / 2;
+            if (which != Element::Feed) widget->move((side - widget->width()) / 2, y);
+        }
+    } else if (widget->parentWidget() == target_buttons_) {
+        target_buttons_->adjustSize();
+        target_buttons_->move(side - target_buttons_->width() - 10,
+                              side - target_buttons_->height() - 10);
+    }
+}
+
+void ShootingWindow::set_visible(Element which, bool visible) {
+    if (QWidget* widget = element(which)) {
+        widget->setVisible(visible);
+        if (widget->parentWidget() == target_buttons_ || which == Element::TargetButtons) {
+            target_buttons_->adjustSize();
+            const int side = face_ ? face_->width() : 0;
+            target_buttons_->move(side - target_buttons_->width() - 10,
+                                  side - target_buttons_->height() - 10);
+        }
+    }
+}
+
+void ShootingWindow::show_status_colour() {
+    if (status_) {
+        status_->setStyleSheet(qt("background-color: " + status_colour_ + ";"));
+    }
+}
+
+void ShootingWindow::set_status(const std::string& text, const Colour& colour) {
+    status_colour_ = colour;
+    if (status_) status_->setText(qt(text));
+    show_status_colour();
+}
+
+void ShootingWindow::set_status_text(const std::string& text) {
+    if (status_) status_->setText(qt(text));
+}
+
+void ShootingWindow::set_status_colour(const Colour& colour) {
+    status_colour_ = colour;
+    show_status_colour();
+}
+
+void ShootingWindow::add_cell(const ScoreCell& cell) {
+    if (!scoreboard_) return;
+    auto* widget = new QLabel(qt(cell.text), scoreboard_->parentWidget());
+    widget->setAlignment(Qt::AlignCenter);
+    const int size = setup_.scoreboard_fontsize;
+    switch (cell.kind) {
+        case CellKind::Score:
+            set_point_size(widget, size);
+            widget->setMinimumWidth(widget->fontMetrics().horizontalAdvance("0000"));
+            widget->setStyleSheet("border: 2px ridge gray;");
+            break;
+        case CellKind::StringNumber:
+            set_point_size(widget, size);
+            break;
+        case CellKind::StringSum:
+            set_point_size(widget, size, true);
+            widget->setStyleSheet("border: 2px groove gray;");
+            break;
+    }
+    scoreboard_->addWidget(widget, cell.row, cell.column);
+    cells_.push_back(widget);
+}
+
+void ShootingWindow::clear_cells() {
+    for (QLabel* cell : cells_) {
+        scoreboard_->removeWidget(cell);
+        cell->hide();
+        cell->deleteLater();
+    }
+    cells_.clear();
+}
+
+std::optional<int> ShootingWindow::choose_timer_program(int current) {
+    return select_sequence::choose(current, this);
+}
+
+void ShootingWindow::destroy() {
+    hide();
+    deleteLater();
+}
+
+void ShootingWindow::keyPressEvent(QKeyEvent* event) {
+    if (!logic_) return;
+    std::string name;
+    if (event->key() == Qt::Key_Space) {
+        name = "space";
+    } else {
+        name = event->text().toStdString();
+    }
+    if (!name.empty()) {
+        logic_->on_key(name);
+    }
+}
+
+void ShootingWindow::closeEvent(QCloseEvent* event) {
+    if (logic_ && !logic_->closed()) {
+        logic_->on_closing();
+    }
+    event->accept();
+}
+
+}  // namespace halvik

@@ -1,0 +1,68 @@
+#pragma once
+// The Qt view of the shooting window: it lays out and draws what its `general_match` decides,
+// and hands keys and buttons to it.
+
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "session/general_match.h"
+#include "session/shooting_view.h"
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+
+namespace halvik {
+
+class ShootingWindow : public QWidget, public ShootingView {
+    Q_OBJECT
+  public:
+    explicit ShootingWindow(ShootingContext context, QWidget* parent = nullptr);
+    ~ShootingWindow() override;
+
+    general_match& logic() { return *logic_; }
+
+    // --- ShootingView ---
+    ScreenSize available_screen() const override;
+    void build(const WindowSetup& setup) override;
+    void show_face(const cv::Mat& rgb) override;
+    void set_text(Element element, const std::string& text) override;
+    void set_visible(Element element, bool visible) override;
+    void set_status(const std::string& text, const Colour& colour) override;
+    void set_status_text(const std::string& text) override;
+    void set_status_colour(const Colour& colour) override;
+    void add_cell(const ScoreCell& cell) override;
+    void clear_cells() override;
+    std::optional<int> choose_timer_program(int current) override;
+    void destroy() override;
+
+    // For tests and screenshots.
+    QWidget* element(Element element) const;
+    QLabel* status_label() const { return status_; }
+    QLabel* face_label() const { return face_; }
+    const std::vector<QLabel*>& cells() const { return cells_; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QLabel* label(Element element, QWidget* parent, int point_size, bool bold = false);
+    QPushButton* button(Element element, Button action, QWidget* parent, int point_size);
+    void place_overlays(int side);
+    void show_status_colour();
+
+    WindowSetup setup_;
+    std::map<Element, QWidget*> elements_;
+    QLabel* face_ = nullptr;
+    QLabel* status_ = nullptr;
+    QWidget* target_buttons_ = nullptr;
+    QGridLayout* scoreboard_ = nullptr;
+    std::vector<QLabel*> cells_;
+    std::string status_colour_ = "green";
+    std::unique_ptr<general_match> logic_;
+};
+
+}  // namespace halvik
