@@ -1,0 +1,132 @@
+// A failing step abandons the self-calibration started from the session's key: the shooting
+// window's status line says why in red, nothing reaches the target, no window is reopened and
+// success is not shown.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "calibration/calibration_launcher.h"
+#include "calibration/self_calibrate.h"
+#include "self_calibrate_fixture.h"
+#include "support/console_capture.h"
+
+namespace halvik {
+namespace {
+
+using namespace halvik::testing;
+
+struct Rig {
+    WorkingFolder folder;
+    CalibrationStation cs;
+    TrueTarget truth = air_target_off_nominal();
+    std::vector<Point> group = firing_order_group();
+    SelfCalibrationLauncher launcher{cs.station.main, cs.prompter, &cs.link, cs.opener};
+    FakeWindow* live = nullptr;
+
+    Rig() {
+        cs.station.services.calibration = &launcher;
+        live = &cs.station.open_window();
+        const auto frames = frames_of(truth, group);
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            live->record_frame(
+                {static_cast<std::uint16_t>(frames[i][0]), static_cast<std::uint16_t>(frames[i][1]),
+                 static_cast<std::uint16_t>(frames[i][2]),
+                 static_cast<std::uint16_t>(frames[i][3])},
+                truth.readings[i], 0);
+            live->append_target_number(1);
+            live->add_shot(group[i].x, group[i].y);
+        }
+        write_group_archive("group.npz", group, frames, truth.readings);
+        write_distance_file("holes.csv", group);
+        cs.prompter.files = {"group.npz", "holes.csv"};
+    }
+};
+
+void write_text(const char* name, const std::string& text) {
+    std::ofstream(name) << text;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(Rig&)> arrange;
+    const char* expected;  // part of the status text
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const Case kCases[] = {
+    {"missing_session_file", [](Rig& r) { r.cs.prompter.files = {"nowhere.npz"}; },
+     "cannot open nowhere.npz"},
+    {"session_file_without_frames",
+     [](Rig&) {
+         write_npz("group.npz", {{"shots", npy_float64({1, 2, 3, 4, 5, 6}, {3, 2})},
+                                 {"temp", npy_int64({179, 179, 179}, {3})}});
+     },
+     "holds no \"raw\" array"},
+    {"frames_and_shots_disagree",
+     [](Rig& r) {
+         auto frames = frames_of(r.truth, r.group);
+         frames.pop_back();
+         write_group_archive("group.npz", r.group, frames, r.truth.readings);
+     },
+     "holds 5 shots but 4 frames"},
+    {"malformed_distance_file",
+     [](Rig&) {
+         write_text("holes.csv",
+                    "s;1;2;3;4;5\n1;0;10;x;12;15\n2;;0;11;14;11\n3;;;0;9;8\n4;;;;0;7\n5;;;;;0\n");
+     },
+     "no distance between shots 1 and 3"},
+    {"distances_of_another_group",
+     [](Rig& r) {
+         write_distance_file("holes.csv", {r.group.begin(), r.group.begin() + 4});
+     },
+     "Shots don't match"},
+    {"triangle_violation",
+     [](Rig&) {
+         write_text("holes.csv",
+                    "s;1;2;3;4;5\n1;0;10;10;12;15\n2;;0;30;14;11\n3;;;0;9;8\n4;;;;0;7\n5;;;;;0\n");
+     },
+     "do not form a triangle"},
+    {"every_typed_distance_cancelled", [](Rig& r) { r.cs.prompter.files = {"group.npz"}; },
+     "shots 1 and 2 are measured at the same place"},
+    {"fit_fails_on_a_frame_without_crossing",
+     [](Rig& r) {
+         auto frames = frames_of(r.truth, r.group);
+         frames[2] = {30000, 30100, 60000, 30050};
+         write_group_archive("group.npz", r.group, frames, r.truth.readings);
+     },
+     "fitting the calibration"},
+    {"upload_refused_by_the_port", [](Rig& r) { r.cs.port().fail_next_write("port gone"); },
+     "upload to the target failed: port gone"},
+};
+
+class AbandonedCalibration : public ::testing::TestWithParam<Case> {};
+
+TEST_P(AbandonedCalibration, says_why_in_red_and_uploads_nothing) {
+    Rig rig;
+    GetParam().arrange(rig);
+    ConsoleCapture console;
+    EXPECT_THROW(rig.live->session().self_cal("all"), CalibrationAbandoned);
+
+    const FakeWindow& window = *rig.live;
+    EXPECT_TRUE(window.status_text.starts_with("Calibration abandoned: ")) << window.status_text;
+    EXPECT_NE(window.status_text.find(GetParam().expected), std::string::npos)
+        << window.status_text;
+    EXPECT_EQ(window.status_colour, "red");
+    EXPECT_EQ(window.calibrating_labels, 1);
+    EXPECT_TRUE(rig.cs.upload_writes().empty());
+    EXPECT_EQ(rig.cs.station.windows.size(), 1u);
+    EXPECT_FALSE(rig.launcher.autocal);
+    EXPECT_FALSE(std::filesystem::exists(rig.folder.path() / "cal_report.pdf"));
+    EXPECT_TRUE(console.contains("Calibration abandoned: "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, AbandonedCalibration, ::testing::ValuesIn(kCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace halvik
