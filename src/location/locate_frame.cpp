@@ -149,8 +149,10 @@ LocateResult locate_frame(const LocateInput& in) {
 }
 
 Point scale_position(Point p, double scale_percent) {
-    const double factor = 1 / (scale_percent / 100.0);
-    return {p.x * factor, p.y * factor};
+    // Divided, not multiplied by the reciprocal: the reciprocal's rounding would move exact
+    // positions off their tenths.
+    const double ratio = scale_percent / 100.0;
+    return {p.x * 1 / ratio, p.y * 1 / ratio};
 }
 
 std::string refusal_text(const Refused& refused) {

@@ -378,6 +378,24 @@ TEST_F(WhenShot, shooting_distance_scales_the_position_and_target_number_is_reco
     EXPECT_EQ(window.target_numbers, (std::vector<int>{7, 7, 7}));
 }
 
+TEST(ShootingDistance, position_is_divided_by_the_distance_ratio_without_rounding_drift) {
+    // Multiplying by the reciprocal of the ratio instead would turn 2.7 mm into 2.6999..., which
+    // truncated scores then read as the lower tenth.
+    const struct {
+        double scale, x, y, expect_x, expect_y;
+    } cases[] = {
+        {70, 1.89, -3.78, 2.7, -5.4},
+        {150, 2.55, 1.95, 1.7, 1.3},
+        {40, 0.68, -0.92, 1.7, -2.3},
+        {100, -12.34, 5.6, -12.34, 5.6},
+    };
+    for (const auto& c : cases) {
+        const Point p = scale_position({c.x, c.y}, c.scale);
+        EXPECT_EQ(p.x, c.expect_x) << c.scale;
+        EXPECT_EQ(p.y, c.expect_y) << c.scale;
+    }
+}
+
 TEST_F(WhenShot, window_closed_during_the_pause_leaves_the_frame_counted_but_unused) {
     clock.schedule(0.05, [this] { mw.practise_window = nullptr; });
     shoot(frame_at(10, 10));
