@@ -16,6 +16,7 @@ using Args = std::vector<std::string>;  // the arguments after the subcommand's 
 int face(const Args& args);
 int score(const Args& args);
 int locate(const Args& args);
+int calibrate(const Args& args);
 
 struct Subcommand {
     std::string_view name;
@@ -27,6 +28,8 @@ constexpr Subcommand subcommands[] = {
     {"face", "face CLASS [--shot X,Y[,N]]... [--calibre MM] [--numbers] -o FILE.png", face},
     {"score", "score CLASS X Y", score},
     {"locate", "locate [--cal FILE] [--fw VERSION] ICR1 ICR3 ICR4 ICR5 TEMP", locate},
+    {"calibrate", "calibrate ARCHIVE.npz DISTANCES.txt [--fw VERSION] [--mode all|v] [-o FILE]",
+     calibrate},
 };
 
 int usage() {

@@ -1,0 +1,145 @@
+// halvik-tool calibrate, run as the built program on a session archive and a distance file made
+// from a group shot at a target whose true calibration is known.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "calibration/self_calibrate_fixture.h"
+#include "target_link/calibration_file.h"
+
+namespace halvik::testing {
+namespace {
+
+QString tool_path() {
+    std::filesystem::path build;
+    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
+        build = dir;
+    } else {
+        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    }
+    return QString::fromStdString((build / "tools" / "halvik-tool" / "halvik-tool").string());
+}
+
+struct ToolRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+class CalibrateTool : public ::testing::Test {
+  protected:
+    CalibrateTool() : folder_(dir_.path().toStdString()) {
+        truth_ = air_target_off_nominal();
+        truth_.cal.M1x += 0.3;
+        truth_.cal.M3x -= 0.2;
+        truth_.cal.v += 1.2;
+        write_group_archive(folder_ / "group.npz", group_, frames_of(truth_, group_),
+                            truth_.readings);
+        write_distance_file(folder_ / "holes.csv", group_);
+    }
+
+    ToolRun run(QStringList args) {
+        QProcess p;
+        p.setWorkingDirectory(dir_.path());
+        p.start(tool_path(), QStringList{"calibrate"} << args);
+        ToolRun r;
+        if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
+            ADD_FAILURE() << "cannot run " << tool_path().toStdString();
+            return r;
+        }
+        r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput().toStdString();
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+
+    std::string read(const std::filesystem::path& file) {
+        std::ifstream in(folder_ / file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    QTemporaryDir dir_;
+    std::filesystem::path folder_;
+    TrueTarget truth_;
+    std::vector<Point> group_ = firing_order_group();
+};
+
+TEST_F(CalibrateTool, fits_prints_and_writes_the_calibration_file) {
+    const ToolRun r = run({"group.npz", "holes.csv", "--report", "report.pdf"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // Fourteen values, one per line, each exactly as "%.18e" prints it.
+    std::istringstream lines(read("lastcal.cal"));
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.18e", std::stod(line));
+        EXPECT_EQ(line, expected);
+    }
+    EXPECT_EQ(count, 14);
+
+    const CalibrationRecord fitted = read_calibration_file(folder_ / "lastcal.cal");
+    // Within half of the fit's 1 m/s speed step (see the workflow tests).
+    EXPECT_NEAR(fitted.v, truth_.cal.v, 0.5);
+    EXPECT_EQ(fitted.cal_temp, 179);
+    char v_line[64];
+    std::snprintf(v_line, sizeof v_line, "v         %.4f\n", fitted.v);
+    EXPECT_NE(r.out.find(v_line), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("final self deviation "), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "report.pdf"));
+    // The workflow's notes go to standard error.
+    EXPECT_NE(r.err.find("Initial self error: "), std::string::npos) << r.err;
+}
+
+TEST_F(CalibrateTool, speed_only_mode_keeps_the_start_calibration_microphones) {
+    // A 2 MHz target of the second family.
+    TrueTarget slow = truth_;
+    slow.f = kSlowTimerRate;
+    write_group_archive(folder_ / "slow.npz", group_, frames_of(slow, group_), slow.readings);
+    CalibrationRecord start = truth_.cal;
+    start.v = 340;
+    write_calibration_file(folder_ / "start.cal", start);
+    const ToolRun r = run({"slow.npz", "holes.csv", "--mode", "v", "--fw", "1500", "--cal",
+                           "start.cal", "-o", "fitted.cal"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const CalibrationRecord fitted = read_calibration_file(folder_ / "fitted.cal");
+    EXPECT_EQ(fitted.M1x, start.M1x);
+    EXPECT_EQ(fitted.M3x, start.M3x);
+    EXPECT_NEAR(fitted.v, truth_.cal.v, 0.5);
+    EXPECT_NE(r.err.find("using loose limits"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "lastcal.cal"));
+}
+
+TEST_F(CalibrateTool, failures_and_bad_usage_write_nothing) {
+    std::ofstream(folder_ / "three.csv") << "s;1;2;3\n1;0;10;10\n2;;0;30\n3;;;0\n";
+    const struct {
+        QStringList args;
+        int exit_code;
+        std::string message;
+    } cases[] = {
+        {{"missing.npz", "holes.csv"}, 1, "calibration abandoned: loading the shot data"},
+        {{"group.npz", "three.csv"}, 1, "Shots don't match"},
+        {{"group.npz", "holes.csv", "--cal", "none.cal"}, 1, "none.cal"},
+        {{"group.npz"}, 2, "usage: halvik-tool calibrate"},
+        {{"group.npz", "holes.csv", "--mode", "xy"}, 2, "mode is \"all\" or \"v\""},
+        {{"group.npz", "holes.csv", "--fw", "1.5"}, 2, "bad firmware version"},
+        {{"group.npz", "holes.csv", "-o"}, 2, "-o needs a value"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.args.join(" ").toStdString();
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "lastcal.cal"));
+    }
+}
+
+}  // namespace
+}  // namespace halvik::testing

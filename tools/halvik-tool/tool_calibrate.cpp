@@ -1,0 +1,164 @@
+// halvik-tool calibrate ARCHIVE.npz DISTANCES.txt [--fw VERSION] [--mode all|v] [--cal FILE]
+//                       [--report FILE.pdf] [-o FILE]
+// Runs the station's self-calibration without a window or a target: the frames and positions of
+// a saved session, the measured hole distances, the fits. Prints the fitted values and writes
+// them as a calibration file (default "lastcal.cal" in the working directory). --cal gives the
+// start calibration (the one read from the target); without it the defaults are used.
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calibration/self_calibrate.h"
+#include "core/console.h"
+#include "core/main_window.h"
+#include "core/settings_data.h"
+#include "protocol/firmware.h"
+#include "target_link/calibration_file.h"
+#include "tool_args.h"
+
+namespace halvik::tool {
+
+namespace {
+
+int calibrate_usage() {
+    std::fprintf(stderr,
+                 "usage: halvik-tool calibrate ARCHIVE.npz DISTANCES.txt [--fw VERSION] "
+                 "[--mode all|v] [--cal FILE] [--report FILE.pdf] [-o FILE]\n");
+    return 2;
+}
+
+// Settings as a fresh station has them, made in a temporary folder so the user's data
+// directory is neither read nor written.
+Settings_data fresh_settings() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "halvik-calibrate-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
+    const std::filesystem::path dir = pattern;
+    auto previous = console::set_sink([](const std::string&) {});
+    Settings_data settings(dir);
+    console::set_sink(std::move(previous));
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return settings;
+}
+
+struct Options {
+    std::filesystem::path archive;
+    std::filesystem::path distances;
+    std::uint16_t fw_version = 0;
+    std::string mode = "all";
+    std::optional<std::filesystem::path> start_cal;
+    std::optional<std::filesystem::path> report;
+    std::filesystem::path output = kLastCalibrationFile;
+};
+
+// Nothing for bad usage (the message is printed).
+std::optional<Options> parse_options(const std::vector<std::string>& args) {
+    Options o;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool takes_value =
+            a == "--fw" || a == "--mode" || a == "--cal" || a == "--report" || a == "-o";
+        if (!takes_value) {
+            if (a.starts_with("-")) {
+                std::fprintf(stderr, "halvik-tool calibrate: unknown option \"%s\"\n", a.c_str());
+                return std::nullopt;
+            }
+            files.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "halvik-tool calibrate: %s needs a value\n", a.c_str());
+            return std::nullopt;
+        }
+        const std::string& value = args[++i];
+        if (a == "--fw") {
+            const auto v = parse_number(value);
+            if (!v || *v < 0 || *v > 65535 || *v != static_cast<long>(*v)) {
+                std::fprintf(stderr, "halvik-tool calibrate: bad firmware version \"%s\"\n",
+                             value.c_str());
+                return std::nullopt;
+            }
+            o.fw_version = static_cast<std::uint16_t>(*v);
+        } else if (a == "--mode") {
+            if (value != "all" && value != "v") {
+                std::fprintf(stderr, "halvik-tool calibrate: mode is \"all\" or \"v\"\n");
+                return std::nullopt;
+            }
+            o.mode = value;
+        } else if (a == "--cal") {
+            o.start_cal = value;
+        } else if (a == "--report") {
+            o.report = value;
+        } else {
+            o.output = value;
+        }
+    }
+    if (files.size() != 2) {
+        calibrate_usage();
+        return std::nullopt;
+    }
+    o.archive = files[0];
+    o.distances = files[1];
+    return o;
+}
+
+int run_calibration(const Options& o);
+
+}  // namespace
+
+int calibrate(const std::vector<std::string>& args) {
+    // The workflow's console notes go to standard error, so standard output holds the result.
+    console::set_sink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    const auto options = parse_options(args);
+    if (!options) return 2;
+    try {
+        return run_calibration(*options);
+    } catch (const std::runtime_error& e) {  // an unreadable start file, an unwritable output
+        std::fprintf(stderr, "halvik-tool calibrate: %s\n", e.what());
+        return 1;
+    }
+}
+
+namespace {
+
+int run_calibration(const Options& o) {
+    MainWindow mw(fresh_settings());
+    mw.fw_version = o.fw_version;
+    mw.f = timer_rate_for_version(o.fw_version, kDefaultTimerRate);
+    if (o.start_cal) mw.cal = read_calibration_file(*o.start_cal);
+    SelfCalibrationIO io(mw);
+    io.raw_file = o.archive;
+    io.distance_file = o.distances;
+    io.report_file = o.report;
+    try {
+        const self_calibrate cal(io, o.mode);
+        const CalibrationRecord fitted = cal.candidate();
+        write_calibration_file(o.output, fitted);
+        static constexpr const char* kNames[CalibrationRecord::kCount] = {
+            "M1x", "M1y", "M2x",   "M2y",   "M3x",       "M3y",       "M4x",
+            "M4y", "v",   "vx_13", "vx_24", "offset_13", "offset_24", "cal_temp"};
+        const auto values = fitted.values();
+        for (int i = 0; i < CalibrationRecord::kCount; ++i) {
+            std::printf("%-9s %.4f\n", kNames[i], values[static_cast<std::size_t>(i)]);
+        }
+        std::printf("initial self deviation %.2f mm\n", cal.initial_self_deviation);
+        std::printf("final self deviation %.2f mm\n", cal.final_self_deviation);
+        std::printf("distance error %.3f mm\n", cal.final_distance_error);
+        std::printf("written %s\n", o.output.string().c_str());
+    } catch (const CalibrationAbandoned& e) {
+        std::fprintf(stderr, "halvik-tool calibrate: calibration abandoned: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace halvik::tool
