@@ -338,6 +338,35 @@ TEST_F(DistortedFrame, centring_correction_moves_the_shot_but_not_its_self_devia
     EXPECT_DOUBLE_EQ(window.last_shot_accuracy, e);
 }
 
+TEST_F(WhenShot, side_crossing_without_a_point_accepts_the_shot_without_a_control_figure) {
+    // A shot near (-90, -80) whose microphone 3 capture came 2400 counts (52 mm) early: the main
+    // crossing exists, but the 1-4 and 1-2 branches no longer meet.
+    const SyntheticFrame fr{11685, 18993, 20260, 19092, 175};
+    mw.settings.allowed_error = 0.001;  // no figure, so nothing to hold against it
+    window.last_shot_accuracy = 0.75;   // the previous shot's figure
+    shoot(fr);
+
+    EXPECT_TRUE(console.contains("Unable to calculate control"));
+    ASSERT_EQ(window.shots.size(), 1u);
+    EXPECT_EQ(mw.good_shots_counter, 1);
+    EXPECT_EQ(window.string_count, 1);
+    EXPECT_EQ(window.last_shot_accuracy, 0.75);
+    for (const auto& text : window.status_writes) {
+        EXPECT_EQ(text.find("Self deviation"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Detection accuracy"), std::string::npos) << text;
+    }
+    // The shot lies where the main crossing puts it: on the 1-3 branch, and near the 2-4 one.
+    const CalibrationRecord& c = mw.cal_data[0];
+    const auto& p = window.shots[0];
+    const double mm_per_count = 344.0 * 1000 / mw.f;
+    const double S13 = (fr.ICR1 - fr.ICR4) * mm_per_count;
+    const double S24 = (fr.ICR3 - fr.ICR5) * mm_per_count;
+    EXPECT_NEAR(std::hypot(p.x - c.M1x, p.y - c.M1y) - std::hypot(p.x - c.M3x, p.y - c.M3y), S13,
+                1e-6);
+    EXPECT_NEAR(std::hypot(p.x - c.M2x, p.y - c.M2y) - std::hypot(p.x - c.M4x, p.y - c.M4y), S24,
+                0.1);
+}
+
 TEST_F(WhenShot, eleventh_counted_shot_starts_a_new_series_on_a_cleared_face) {
     for (bool clear : {true, false}) {
         mw.settings.clear_on_new_string = clear;

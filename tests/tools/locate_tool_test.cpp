@@ -82,6 +82,16 @@ TEST(LocateTool, prints_the_position_of_a_frame_with_four_decimals) {
     EXPECT_NEAR(w.y, -20, 0.05);
 }
 
+TEST(LocateTool, shot_without_a_control_figure_prints_a_dash_for_it) {
+    // Microphone 3's capture is 52 mm early: the main crossing exists, one side crossing not.
+    const auto run = run_locate(SyntheticFrame{11685, 18993, 20260, 19092, 175});
+    ASSERT_EQ(run.exit_code, 0) << run.out;
+    const Printed p = parse(run.out);
+    EXPECT_EQ(p.deviation, "-");
+    EXPECT_LT(p.x, -60);
+    EXPECT_LT(p.y, -50);
+}
+
 TEST(LocateTool, firmware_version_selects_the_timer_rate_and_the_family) {
     const CalibrationRecord cal;
     const auto fr = frame_for_shot(25, 25, cal, kSlowTimerRate, 175);
