@@ -72,8 +72,12 @@ void get_fw_version(TargetLink& link) {
     if (version > 1000 && version < 4000) {
         console::line("Changing f to 2MHz");
     }
-    mw.f = timer_rate_for_version(version, mw.f);
-    if (const auto family = firmware_family(version)) {
+    const auto family = firmware_family(version);
+    // Every family has its own rate: a family-0 target that replaces a slow one counts at
+    // 16 MHz again, or its shots would land at an eighth of their distances. Outside every
+    // family the rule of the versions alone applies.
+    mw.f = family ? family->timer_rate : timer_rate_for_version(version, mw.f);
+    if (family) {
         mw.model_label = family->model_label;
         if (mw.view != nullptr) {
             mw.view->set_target_label(family->model_label);

@@ -39,6 +39,7 @@ TEST_F(CalibrationExchange, version_sets_timer_rate_and_model_label_by_family) {
         std::uint16_t version;
         double rate;
         const char* label;  // "" means left as it was
+        double rate_before = kDefaultTimerRate;
     };
     const Case cases[] = {
         {1001, 1001, 2e6, "Halvik Vireo"},
@@ -48,15 +49,21 @@ TEST_F(CalibrationExchange, version_sets_timer_rate_and_model_label_by_family) {
         {1000, 1000, 16e6, ""},
         {2000, 2000, 2e6, ""},
         {std::nullopt, 0, 16e6, "Halvik Pica"},
+        // A slow target replaced by a family-0 one: its captures count at 16 MHz again.
+        {20, 20, 16e6, "Halvik Pica", kSlowTimerRate},
+        {std::nullopt, 0, 16e6, "Halvik Pica", kSlowTimerRate},
+        // Outside every family the rate stays what it was.
+        {1000, 1000, 2e6, "", kSlowTimerRate},
+        {4000, 4000, 2e6, "", kSlowTimerRate},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        mw.f = kDefaultTimerRate;
+        mw.f = c.rate_before;
         mw.model_label = "before";
         view.target_label = "before";
         ScriptedTarget target;
         target.version = c.reply;
-        auto port = target_on("/dev/ttyV" + std::to_string(c.version), target);
+        auto port = target_on("/dev/ttyV" + std::to_string(&c - cases), target);
         mw.ser = {port};
 
         get_fw_version(link);
