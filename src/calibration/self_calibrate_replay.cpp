@@ -1,6 +1,8 @@
 // Replaying the calibration group with the new values in a fresh shooting window.
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 #include "calibration/self_calibrate.h"
 #include "core/console.h"
@@ -38,7 +40,13 @@ void show_self_deviation(ShootingWindowLink& link, double e) {
 
 void self_calibrate::reprint_practise(SessionParent& window) {
     MainWindow& mw = io_.mw;
-    SessionParent& fresh = window.reset();
+    SessionParent* reopened = nullptr;
+    try {
+        reopened = &window.reset();
+    } catch (const std::runtime_error& e) {
+        throw CalibrationFailed(std::string("the shooting window did not reopen: ") + e.what());
+    }
+    SessionParent& fresh = *reopened;
     ShootingWindowLink& link = fresh.link();
     const CalibrationRecord working = mw.cal;
     const CalibrationRecord factors = candidate();

@@ -128,5 +128,45 @@ TEST_P(AbandonedCalibration, says_why_in_red_and_uploads_nothing) {
 INSTANTIATE_TEST_SUITE_P(Steps, AbandonedCalibration, ::testing::ValuesIn(kCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A shooting window whose reset fails to open the next one.
+class StuckWindow : public SessionParent {
+  public:
+    explicit StuckWindow(FakeWindow& w) : w_(w) {}
+    MainWindow& mainwindow() override { return w_.mainwindow(); }
+    ShootingWindowLink& link() override { return w_; }
+    Session& session() override { return w_.session(); }
+    Clock& clock() override { return w_.clock(); }
+    const std::vector<double>& timestamps() const override { return w_.timestamps(); }
+    std::string date() const override { return w_.date(); }
+    void set_start_time(double s) override { w_.set_start_time(s); }
+    void set_shot_counter_label(int n) override { w_.set_shot_counter_label(n); }
+    void set_total_label(const std::string& t) override { w_.set_total_label(t); }
+    void set_inner_tens_label(const std::string& t) override { w_.set_inner_tens_label(t); }
+    void redraw_score_board() override { w_.redraw_score_board(); }
+    void shots_removed_warning() override { w_.shots_removed_warning(); }
+    void show_calibrating_label() override { w_.show_calibrating_label(); }
+    SessionParent& reset() override {
+        throw std::runtime_error("The practice window did not reopen");
+    }
+    void reopen_serial() override {}
+
+  private:
+    FakeWindow& w_;
+};
+
+TEST(AbandonedReplay, a_window_that_does_not_reopen_abandons_after_the_upload) {
+    Rig rig;
+    StuckWindow stuck(*rig.live);
+    SelfCalibrationLauncher launcher(rig.cs.station.main, rig.cs.prompter, &rig.cs.link,
+                                     rig.cs.opener, [&] { return &stuck; });
+    ConsoleCapture console;
+    EXPECT_THROW(launcher.self_calibrate("all"), CalibrationAbandoned);
+    EXPECT_NE(rig.live->status_text.find("did not reopen"), std::string::npos)
+        << rig.live->status_text;
+    EXPECT_EQ(rig.live->status_colour, "red");
+    // The values went to the target before the replay, and stay there.
+    EXPECT_EQ(rig.cs.upload_writes().size(), 5u);
+}
+
 }  // namespace
 }  // namespace halvik
