@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/console.h"
+#include "match/match_settings_dialog.h"
 #include "session/practise_settings_dialog.h"
 #include "windows/settings_window.h"
 #include "windows/station.h"

@@ -4,8 +4,10 @@
 #include <QTimer>
 #include <exception>
 
+#include "calibration/calibration_launcher.h"
 #include "core/console.h"
 #include "core/data_dir.h"
+#include "match/phase_machine.h"
 #include "protocol/commands.h"
 #include "range_link/qt_ui_poster.h"
 #include "range_link/range_link.h"
@@ -46,11 +48,15 @@ class StationTargetHooks : public NewTargetHooks {
 
 // The hand-offs a session gets: uploads, reports, speech; built once for the whole run.
 struct Station::Services {
-    Services(RangeLink& link, FileOpener& opener)
-        : uploader(link.background()), reports(histogram, opener) {}
+    Services(MainWindow& mw, Prompter& prompter, TargetLink& target, RangeLink& link,
+             FileOpener& opener)
+        : uploader(link.background()),
+          reports(histogram, opener),
+          calibration(mw, prompter, &target, opener) {}
     RangeShotUploader uploader;
     ChartHistogramRenderer histogram;
     StationReportWriter reports;
+    SelfCalibrationLauncher calibration;
 };
 
 Station::Station(StationDevices devices, StationWindows& windows)
@@ -70,9 +76,10 @@ Station::Station(StationDevices devices, StationWindows& windows)
         own_opener_ = std::make_unique<DesktopFileOpener>();
         opener_ = own_opener_.get();
     }
-    tick_.match_phases = this;
+    phases_ = std::make_unique<PhaseMachine>(*mw_, *this, devices_.clock);
+    tick_.match_phases = phases_.get();
     tick_.shot_handler = when_shot_handler(*mw_, devices_.clock);
-    services_ = std::make_unique<Services>(*range_link_, *opener_);
+    services_ = std::make_unique<Services>(*mw_, devices_.prompter, link_, *range_link_, *opener_);
 }
 
 Station::~Station() {
@@ -241,6 +248,7 @@ ShootingContext Station::shooting_context() {
     SessionServices services;
     services.uploader = &services_->uploader;
     services.reports = &services_->reports;
+    services.calibration = &services_->calibration;
     services.prompter = &devices_.prompter;
     services.speaker = &station_speaker();
     return ShootingContext{*mw_, devices_.clock, devices_.prompter, *this, services};
@@ -302,19 +310,6 @@ void Station::open_serial() {
 
 void Station::try_open_serial() {
     halvik::try_open_serial(link_);
-}
-
-void Station::run_phases() {
-    MainWindow& mw = *mw_;
-    if (mw.status == AppStatus::MAIN && mw.settings.allow_ip) {
-        ListenerCommand expected = ListenerCommand::START_IP_MATCH;
-        if (mw.listener_command.compare_exchange_strong(expected, ListenerCommand::NOTHING)) {
-            open_ip_match();
-        }
-    }
-    if (window_phases_ != nullptr) {
-        window_phases_->run_phases();
-    }
 }
 
 void Station::send_light(int brightness) {

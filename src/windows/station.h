@@ -55,7 +55,6 @@ struct StationDevices {
 class Station final : public StationShell,
                       public PractiseWindowOpener,
                       public ConnectionProcedure,
-                      public MatchPhases,
                       public LightSender {
   public:
     // Creates the data directory and loads the settings; starts nothing.
@@ -108,9 +107,6 @@ class Station final : public StationShell,
     PollTick& tick() { return tick_; }
     RangeLink& range_link() { return *range_link_; }
     ShootingContext shooting_context();
-    // The tick's match-phase work of an open shooting window, after the start of a remote
-    // match; null when none is open.
-    void set_window_phases(MatchPhases* phases) { window_phases_ = phases; }
 
     // --- StationShell ---
     void show_main_window() override;
@@ -133,9 +129,6 @@ class Station final : public StationShell,
     void open_serial() override;
     void try_open_serial() override;
 
-    // --- MatchPhases: the start of a remote match, then the open window's phases ---
-    void run_phases() override;
-
     // --- LightSender: the light command to the port at index 0 ---
     void send_light(int brightness) override;
 
@@ -153,7 +146,7 @@ class Station final : public StationShell,
     std::unique_ptr<UiThreadPoster> ui_poster_;
     std::unique_ptr<RangeLink> range_link_;
     std::unique_ptr<Services> services_;
-    MatchPhases* window_phases_ = nullptr;
+    std::unique_ptr<MatchPhases> phases_;  // the start of a remote match, the match phases
     bool connection_done_ = false;
     bool closing_ = false;
 };

@@ -139,14 +139,14 @@ TEST_F(StationTest, the_tick_opens_a_remote_match_only_in_main_with_remote_contr
     mw.settings.match_discipline = "airrifle";
 
     mw.listener_command = ListenerCommand::START_IP_MATCH;
-    s.run_phases();  // remote control off: the command waits
+    s.tick().match_phases->run_phases();  // remote control off: the command waits
     EXPECT_EQ(mw.listener_command, ListenerCommand::START_IP_MATCH);
     mw.settings.allow_ip = true;
     mw.status = AppStatus::PRACTISE;
-    s.run_phases();
+    s.tick().match_phases->run_phases();
     EXPECT_EQ(mw.listener_command, ListenerCommand::START_IP_MATCH);
     mw.status = AppStatus::MAIN;
-    s.run_phases();
+    s.tick().match_phases->run_phases();
     EXPECT_EQ(mw.listener_command, ListenerCommand::NOTHING);
     EXPECT_EQ(mw.status, AppStatus::IP_MATCH_WAIT_SIGHTERS);
     EXPECT_EQ(windows.events.back(), "shooting window airrifle");

@@ -1,0 +1,107 @@
+// The practice settings dialog: the list per firmware family, selection, and "START".
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/main_window.h"
+#include "session/practise_opening.h"
+#include "session/practise_settings_dialog.h"
+#include "support/temp_data_dir.h"
+#include "ui/qt_app.h"
+
+namespace halvik::testing {
+namespace {
+
+class RecordingOpener : public PractiseWindowOpener {
+  public:
+    explicit RecordingOpener(MainWindow& mw) : mw_(mw) {}
+    void hide_main_window() override { events.push_back("hide"); }
+    void open_shooting_window() override {
+        // What the shooting window would show at once.
+        events.push_back("window " + mw_.discipline + " for " + mw_.settings.shooter_name);
+    }
+    std::vector<std::string> events;
+
+  private:
+    MainWindow& mw_;
+};
+
+class PractiseSettingsTest : public ::testing::Test {
+  protected:
+    PractiseSettingsTest() { ensure_qapplication(); }
+    std::unique_ptr<Practise_settings> open(std::uint16_t fw_version, bool factory_mode) {
+        mw.fw_version = fw_version;
+        mw.settings.factory_mode = factory_mode;
+        auto dialog = std::make_unique<Practise_settings>(mw, opener);
+        dialog->show();
+        return dialog;
+    }
+    void choose(Practise_settings& dialog, const QString& text) {
+        const auto items = dialog.list()->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << text.toStdString();
+        dialog.list()->setCurrentItem(items[0]);
+    }
+
+    TempDataDir dir;
+    MainWindow mw{Settings_data(dir.data_dir())};
+    RecordingOpener opener{mw};
+};
+
+TEST_F(PractiseSettingsTest, the_list_follows_the_firmware_family) {
+    struct Case {
+        std::uint16_t version;
+        bool factory_mode;
+        int lines;
+        const char* first;
+    };
+    for (const Case& c : std::vector<Case>{{20, false, 15, "AIRPISTOL"},
+                                           {20, true, 16, "AIRPISTOL"},
+                                           {1500, false, 11, "50m RIFLE"},
+                                           {2500, false, 2, "Biathlon"},
+                                           {3500, false, 2, "50m/25m PISTOL"},
+                                           {1000, false, 0, ""},
+                                           {4000, false, 0, ""}}) {
+        auto dialog = open(c.version, c.factory_mode);
+        EXPECT_EQ(dialog->windowTitle(), "Practise settings");
+        ASSERT_EQ(dialog->list()->count(), c.lines) << c.version;
+        if (c.lines > 0) {
+            EXPECT_EQ(dialog->list()->item(0)->text(), c.first) << c.version;
+        }
+        EXPECT_EQ(dialog->list()->currentRow(), -1);  // nothing preselected
+    }
+    auto factory = open(20, true);
+    EXPECT_EQ(factory->list()->item(4)->text(), "50m/25m PISTOL");
+    EXPECT_EQ(factory->list()->item(15)->text(), "NSRA 50-yard rifle");
+}
+
+TEST_F(PractiseSettingsTest, selection_writes_the_identifier_and_start_opens_practice) {
+    mw.settings.airpistol_decimals = true;
+    auto dialog = open(1500, false);
+    choose(*dialog, "25m rapid fire target (CFP)");
+    EXPECT_EQ(mw.settings.practise_discipline, "rapid_CFP");
+    dialog->name_field()->setText("New Name");
+    dialog->club_field()->setText("New Club");
+    dialog->start_button()->click();
+    EXPECT_EQ(mw.settings.shooter_name, "New Name");
+    EXPECT_EQ(mw.settings.club_name, "New Club");
+    EXPECT_EQ(opener.events, (std::vector<std::string>{"hide", "window rapid_CFP for New Name"}));
+    EXPECT_TRUE(mw.decimals);
+    EXPECT_TRUE(mw.settings.is_practise);
+    EXPECT_EQ(mw.status, AppStatus::PRACTISE);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(PractiseSettingsTest, start_without_a_selection_keeps_the_discipline) {
+    mw.settings.practise_discipline = "airrifle";
+    auto plain = open(20, false);
+    plain->start_button()->click();
+    EXPECT_EQ(mw.discipline, "airrifle");
+    EXPECT_EQ(opener.events.back(), "window airrifle for John Shooter");
+}
+
+}  // namespace
+}  // namespace halvik::testing
