@@ -242,6 +242,22 @@ TEST_F(SupersonicTarget, position_uses_the_mach_corrected_speed_and_shows_the_bu
     EXPECT_EQ(window.last_shot_accuracy, 0);  // no control figure without side crossings
 }
 
+TEST_F(SupersonicTarget, main_crossing_pairs_m1_m3_with_m2_m3_and_ignores_m4s_position) {
+    // Microphone 4's capture is set by the bullet's flight from microphone 3 (200 mm in 400
+    // counts: 1000 m/s), not by the sound front's distance, so only the pairs that leave
+    // microphone 4 out find the shot; pairing M2 with M4 would put it near (-27, 17).
+    const CalibrationRecord& c = mw.cal_data[0];
+    const double front = 344.0 / std::cos(std::asin(344.0 / 1000.0));
+    auto fr = frame_for_shot(20, -30, c, mw.f, 175, 10000, front);
+    fr.ICR5 = static_cast<std::uint16_t>(fr.ICR4 + 400);
+    shoot(fr);
+
+    ASSERT_EQ(window.shots.size(), 1u) << window.status_text;
+    EXPECT_NEAR(window.shots[0].x, 20, 0.2);
+    EXPECT_NEAR(window.shots[0].y, -30, 0.2);
+    EXPECT_EQ(window.status_text, "Bullet speed:1000.000000");
+}
+
 TEST_F(SupersonicTarget, bullet_speed_that_cannot_be_formed_means_no_shot_detected) {
     // Equal captures at microphones 3 and 4: no flight time.
     EXPECT_THROW(when_shot(mw, clock, 10000, 10100, 10200, 10200, 175, 0), ShotNotDetected);
