@@ -35,7 +35,8 @@ CalibrationRecord parse_calibration(const std::string& text) {
             double value = 0;
             const char* begin = word.data();
             const char* end = begin + word.size();
-            if (*begin == '+') {
+            // from_chars takes no plus sign; a sign after it is no number at all ("+-5").
+            if (*begin == '+' && end - begin > 1 && begin[1] != '-') {
                 ++begin;
             }
             const auto result = std::from_chars(begin, end, value);

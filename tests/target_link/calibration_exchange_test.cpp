@@ -301,11 +301,13 @@ TEST(CalibrationFile, reads_any_fourteen_numbers_and_refuses_everything_else) {
     EXPECT_EQ(cal.M1x, -100.5);
     EXPECT_EQ(cal.v, 343.5);
     EXPECT_EQ(cal.cal_temp, 176);
+    EXPECT_EQ(parse_calibration("+1 2 3 4 5 6 7 8 9 10 11 12 13 +1.5e2").cal_temp, 150);
 
     for (const char* bad :
          {"1 2 3 4 5 6 7 8 9 10 11 12 13", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15",
           "1 2 3 4 5 6 7 8 9 10 11 12 13 fourteen", "1 2 3 4 5 6 7 8 9 10 11 12 13 nan",
-          "1,2 3 4 5 6 7 8 9 10 11 12 13 14"}) {
+          "1,2 3 4 5 6 7 8 9 10 11 12 13 14", "1 2 3 4 5 6 7 8 9 10 11 12 13 +-14",
+          "1 2 3 4 5 6 7 8 9 10 11 12 13 +"}) {
         EXPECT_THROW(parse_calibration(bad), CalibrationFileError) << bad;
     }
 }
