@@ -132,6 +132,36 @@ TEST_F(WhenShot, sound_speed_follows_the_temperature_reading) {
     EXPECT_NEAR(window.shots[0].y, -70, 0.05);
 }
 
+TEST(CalibratedDifferences, diagonals_get_offset_then_factor_and_sides_the_mean_factor) {
+    CalibrationRecord cal;
+    cal.offset_13 = 0.5, cal.vx_13 = 1.1;
+    cal.offset_24 = -0.25, cal.vx_24 = 1.05;
+    const PathDifferences raw{10, 40, -8, 6, -20, 4};
+    const PathDifferences s = calibrate_differences(cal, raw);
+    EXPECT_NEAR(s.S13, 40.5 * 1.1, 1e-12);
+    EXPECT_NEAR(s.S24, -20.25 * 1.05, 1e-12);
+    // The four sides scale by the mean of the two factors and get no offset.
+    EXPECT_NEAR(s.S12, 10 * 1.075, 1e-12);
+    EXPECT_NEAR(s.S14, -8 * 1.075, 1e-12);
+    EXPECT_NEAR(s.S23, 6 * 1.075, 1e-12);
+    EXPECT_NEAR(s.S34, 4 * 1.075, 1e-12);
+}
+
+TEST_F(WhenShot, frame_is_located_with_the_offsets_of_its_targets_calibration) {
+    const auto fr = frame_at(10, 20);
+    mw.cal_data[0].offset_13 = 3.0;
+    mw.settings.allowed_error = 1e9;  // the sides no longer agree with the shifted diagonal
+    shoot(fr);
+    ASSERT_EQ(window.shots.size(), 1u);
+    // The shot lies on the 1-3 branch of the captured difference plus 3 mm.
+    const CalibrationRecord& c = mw.cal_data[0];
+    const auto& p = window.shots[0];
+    const double S13 = (fr.ICR1 - fr.ICR4) * 344.0 * 1000 / mw.f + 3.0;
+    EXPECT_NEAR(std::hypot(p.x - c.M1x, p.y - c.M1y) - std::hypot(p.x - c.M3x, p.y - c.M3y), S13,
+                1e-6);
+    EXPECT_GT(std::hypot(p.x - 10, p.y - 20), 1.0);
+}
+
 TEST(PlausibilityLimits, strictly_greater_than_the_family_limit_is_refused) {
     struct Case {
         std::uint16_t version;
