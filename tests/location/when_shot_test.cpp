@@ -117,6 +117,22 @@ TEST_F(WhenShot, implausible_reading_warns_about_the_sensor_and_goes_on) {
     EXPECT_EQ(mw.good_shots_counter, 2);
 }
 
+TEST_F(WhenShot, sensor_warning_only_beyond_10_and_500_counts) {
+    const struct {
+        int temp;
+        bool warned;
+    } cases[] = {{9, true}, {10, false}, {500, false}, {501, true}};
+    double x = -30;
+    for (const auto& c : cases) {
+        window.status_writes.clear();
+        shoot(frame_at(x += 15, 25, c.temp));
+        const bool warned = std::find(window.status_writes.begin(), window.status_writes.end(),
+                                      "check temperature sensor") != window.status_writes.end();
+        EXPECT_EQ(warned, c.warned) << c.temp;
+    }
+    EXPECT_EQ(mw.good_shots_counter, 4);
+}
+
 TEST_F(WhenShot, sound_speed_follows_the_temperature_reading) {
     const CalibrationRecord cal;
     EXPECT_DOUBLE_EQ(sound_speed_at(cal, 175), 344.0);
