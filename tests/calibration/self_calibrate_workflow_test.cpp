@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "calibration/calibration_launcher.h"
 #include "calibration/self_calibrate.h"
@@ -50,6 +51,20 @@ std::vector<Point> points_of(const ShotList& rows) {
 std::vector<Point> reversed(std::vector<Point> points) {
     std::reverse(points.begin(), points.end());
     return points;
+}
+
+// The text of a PDF as poppler's pdftotext reads it.
+std::string pdf_text(const std::filesystem::path& pdf) {
+    const std::string command = "pdftotext -layout '" + pdf.string() + "' -";
+    std::string text;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) {
+            text.append(buffer, n);
+        }
+        pclose(out);
+    }
+    return text;
 }
 
 // What the upload of `cal` writes to the port, write by write.
@@ -107,8 +122,13 @@ TEST(SelfCalibrationWorkflow, recovers_speed_and_group_uploads_reports_and_repla
     EXPECT_EQ(g.cs.upload_writes(), upload_of(fitted));
     EXPECT_TRUE(console.contains("new cal vals"));
 
-    EXPECT_TRUE(std::filesystem::exists(g.folder.path() / "cal_report.pdf"));
     EXPECT_EQ(g.cs.opener.opened, (std::vector<std::filesystem::path>{"cal_report.pdf"}));
+    const std::string report = pdf_text(g.folder.path() / "cal_report.pdf");
+    EXPECT_NE(report.find("Calibration report"), std::string::npos) << report;
+    char deviation[64];
+    std::snprintf(deviation, sizeof deviation, "Average self deviation (mm) %.2f",
+                  cal.final_self_deviation);
+    EXPECT_NE(report.find(deviation), std::string::npos) << report;
 
     // Replayed newest first into a new window: the new session holds the group again.
     ASSERT_EQ(g.cs.station.windows.size(), 2u);
