@@ -378,6 +378,22 @@ TEST_F(DistortedFrame, deviation_beyond_allowed_error_drops_the_shot_unless_debu
               window.status_writes.end());
 }
 
+TEST_F(DistortedFrame, allowed_error_equal_to_the_deviation_still_accepts_the_shot) {
+    const double e = measured_deviation();
+    mw.settings.allowed_error = e;
+    shoot(distorted());
+    EXPECT_EQ(window.shots.size(), 1u);
+    EXPECT_DOUBLE_EQ(window.last_shot_accuracy, e);
+    const int accepted = mw.good_shots_counter;
+
+    mw.has_previous_frame = false;
+    mw.settings.allowed_error = std::nextafter(e, 0.0);
+    shoot(distorted());
+    EXPECT_EQ(window.shots.size(), 1u);
+    EXPECT_EQ(window.status_text, "Bad shot data, abandoning shot");
+    EXPECT_EQ(mw.good_shots_counter, accepted);
+}
+
 TEST_F(DistortedFrame, warning_treshold_at_the_deviation_itself_is_fair) {
     const double e = measured_deviation();
     mw.settings.warning_treshold = e;
