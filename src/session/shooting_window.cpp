@@ -94,7 +94,9 @@ void ShootingWindow::build(const WindowSetup& setup) {
     face_ = new QLabel(this);
     face_->setGeometry(5, 5, side, side);
     face_->setAlignment(Qt::AlignCenter);
-    face_->setStyleSheet("background-color: black;");
+    // Named, so that the overlays over the face do not inherit the black ground.
+    face_->setObjectName("face");
+    face_->setStyleSheet("#face { background-color: black; }");
 
     label(Element::LatestScore, face_, 6 * bsize, true);
     label(Element::ShotCounter, face_, 40);
@@ -185,6 +187,7 @@ void ShootingWindow::build(const WindowSetup& setup) {
     status_ = new QLabel(controls);
     status_->setWordWrap(true);
     set_point_size(status_, bsize);
+    status_->setMaximumHeight(status_->fontMetrics().height() * 3);
     control_grid->addWidget(status_, 2, 0, 1, 4);
 
     auto* boxes = new QFrame(this);
@@ -210,37 +213,60 @@ void ShootingWindow::build(const WindowSetup& setup) {
     time_layout->addWidget(label(Element::Time, time_box, bsize + 8));
     box_layout->addWidget(time_box);
 
-    place_overlays(side);
+    place_overlays();
 }
 
-void ShootingWindow::place_overlays(int side) {
-    auto put = [](QWidget* widget, int x, int y) {
-        widget->adjustSize();
-        widget->move(x, y);
-    };
-    auto centre_x = [side](QWidget* widget) { return (side - widget->width()) / 2; };
-    put(elements_[Element::SighterMark], 0, 0);
-    put(elements_[Element::ShotCounter], 160, 10);
-    put(elements_[Element::Accuracy], 160, 10);
-    for (Element sign :
-         {Element::LateShotSign, Element::ShotsDoneSign, Element::ShotsRemovedSign,
-          Element::DebugModeSign, Element::ShooterMessage, Element::CalibratingSign}) {
-        QWidget* widget = elements_[sign];
-        put(widget, centre_x(widget), 30);
+void ShootingWindow::place_overlays() {
+    for (const auto& [element, widget] : elements_) {
+        if (widget->parentWidget() == face_ || widget == target_buttons_) anchor(element);
     }
-    for (Element big : {Element::MatchEndedSign, Element::CommandSign, Element::StartSightersButton,
-                        Element::StartMatchButton, Element::Countdown, Element::ConnectionLost}) {
-        QWidget* widget = elements_[big];
-        put(widget, centre_x(widget), (side - widget->height()) / 2);
+}
+
+void ShootingWindow::anchor(Element which) {
+    QWidget* widget = element(which);
+    if (!widget || !face_) return;
+    const int side = face_->width();
+    widget->adjustSize();
+    const int w = widget->width();
+    const int h = widget->height();
+    switch (which) {
+        case Element::SighterMark:
+            widget->move(0, 0);
+            break;
+        case Element::ShotCounter:
+        case Element::Accuracy:
+            widget->move(160, 10);
+            break;
+        case Element::LatestScore:
+            widget->move(side - w - 10, 10);
+            break;
+        case Element::LateShotSign:
+        case Element::ShotsDoneSign:
+        case Element::ShotsRemovedSign:
+        case Element::DebugModeSign:
+        case Element::ShooterMessage:
+        case Element::CalibratingSign:
+            widget->move((side - w) / 2, 30);
+            break;
+        case Element::ZoomOut:
+            widget->move(10, side - h - 10);
+            anchor(Element::ZoomIn);
+            break;
+        case Element::ZoomIn: {
+            const QWidget* out = element(Element::ZoomOut);
+            widget->move(20 + (out ? out->width() : 0), side - h - 10);
+            break;
+        }
+        case Element::Feed:
+            widget->move((side - w) / 2, side - h - 10);
+            break;
+        case Element::TargetButtons:
+            widget->move(side - w - 10, side - h - 10);
+            break;
+        default:  // the big elements and signs in the centre
+            widget->move((side - w) / 2, (side - h) / 2);
+            break;
     }
-    QWidget* zoom_out = elements_[Element::ZoomOut];
-    QWidget* zoom_in = elements_[Element::ZoomIn];
-    put(zoom_out, 10, side - zoom_out->height() - 10);
-    put(zoom_in, 20 + zoom_out->width(), side - zoom_in->height() - 10);
-    QWidget* feed = elements_[Element::Feed];
-    put(feed, centre_x(feed), side - feed->height() - 10);
-    put(target_buttons_, side - target_buttons_->width() - 10,
-        side - target_buttons_->height() - 10);
 }
 
 void ShootingWindow::show_face(const cv::Mat& rgb) {
@@ -263,32 +289,17 @@ void ShootingWindow::set_text(Element which, const std::string& text) {
         return;
     }
     // Overlays keep their anchor (centre, right edge) as their text changes.
-    const int side = face_ ? face_->width() : 0;
     if (widget->parentWidget() == face_) {
-        widget->adjustSize();
-        if (which == Element::LatestScore) {
-            widget->move(side - widget->width() - 10, 10);
-        } else if (which != Element::ShotCounter && which != Element::Accuracy &&
-                   which != Element::ZoomOut && which != Element::ZoomIn) {
-            const int y = widget->y() <= 30 ? 30 : (side - widget->height()) / 2;
-            if (which != Element::Feed) widget->move((side - widget->width()) / 2, y);
-        }
+        anchor(which);
     } else if (widget->parentWidget() == target_buttons_) {
-        target_buttons_->adjustSize();
-        target_buttons_->move(side - target_buttons_->width() - 10,
-                              side - target_buttons_->height() - 10);
+        anchor(Element::TargetButtons);
     }
 }
 
 void ShootingWindow::set_visible(Element which, bool visible) {
     if (QWidget* widget = element(which)) {
         widget->setVisible(visible);
-        if (widget->parentWidget() == target_buttons_ || which == Element::TargetButtons) {
-            target_buttons_->adjustSize();
-            const int side = face_ ? face_->width() : 0;
-            target_buttons_->move(side - target_buttons_->width() - 10,
-                                  side - target_buttons_->height() - 10);
-        }
+        if (widget->parentWidget() == target_buttons_) anchor(Element::TargetButtons);
     }
 }
 

@@ -51,7 +51,9 @@ class ShootingWindow : public QWidget, public ShootingView {
   private:
     QLabel* label(Element element, QWidget* parent, int point_size, bool bold = false);
     QPushButton* button(Element element, Button action, QWidget* parent, int point_size);
-    void place_overlays(int side);
+    void place_overlays();
+    // Places an overlay of the face at its spot (corner, top centre, centre) for its size.
+    void anchor(Element element);
     void show_status_colour();
 
     WindowSetup setup_;

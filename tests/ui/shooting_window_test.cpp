@@ -1,0 +1,141 @@
+#include "session/shooting_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+
+#include "core/main_window.h"
+#include "session/general_match_fakes.h"
+#include "ui/qt_app.h"
+
+namespace halvik::testing {
+namespace {
+
+class NoShell : public StationShell {
+  public:
+    void show_main_window() override { ++main_shown; }
+    void reopen_practise() override {}
+    std::string connect_new_target() override { return "fail"; }
+    void reopen_serial() override {}
+    void schedule_tick() override {}
+    int main_shown = 0;
+};
+
+struct UiStation {
+    UiStation() : main(Settings_data(data.data_dir())), port(std::make_shared<FakeSerialPort>()) {
+        ensure_qapplication();
+        main.discipline = "airrifle";
+        main.decimals = true;
+        main.fw_version = 10;
+        main.status = AppStatus::PRACTISE;
+        main.ser.push_back(port);
+        main.connection_status = true;
+        main.settings.shooter_name = "Anna Example";
+        main.settings.club_name = "Lakeside Rifle Club";
+        main.settings.series = "Practice";
+        services.speaker = &speaker;
+        services.uploader = &uploader;
+    }
+    ShootingContext context() { return {main, clock, prompter, shell, services}; }
+    void shoot(general_match& logic, double x, double y) {
+        logic.append_target_number(1);
+        logic.add_shot(x, y);
+        logic.on_Shot();
+    }
+
+    TempDataDir data;
+    MainWindow main;
+    std::shared_ptr<FakeSerialPort> port;
+    VirtualClock clock{ShootingStation::kNoonOf14March2026};
+    QueuePrompter prompter;
+    RecordingSpeaker speaker;
+    RecordingUploader uploader;
+    SessionServices services;
+    NoShell shell;
+};
+
+QString text_of(ShootingWindow& window, Element element) {
+    if (auto* label = qobject_cast<QLabel*>(window.element(element))) return label->text();
+    if (auto* button = qobject_cast<QPushButton*>(window.element(element))) return button->text();
+    return {};
+}
+
+TEST(ShootingWindowUi, shows_a_shot_and_routes_keys_and_buttons_to_the_logic) {
+    UiStation station;
+    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    window->show();
+    general_match& logic = window->logic();
+    EXPECT_EQ(station.main.practise_window, &logic);
+    EXPECT_EQ(window->windowTitle(), "Match");
+    EXPECT_EQ(window->status_label()->text(), "Ready");
+    EXPECT_EQ(text_of(*window, Element::ShooterName), "Anna Example");
+    ASSERT_FALSE(window->face_label()->pixmap().isNull());
+    EXPECT_EQ(window->face_label()->pixmap().width(), window->height() - 20);
+
+    station.shoot(logic, 3.0, -2.0);
+    EXPECT_EQ(text_of(*window, Element::LatestScore),
+              QString::fromStdString(logic.session().last_shot_text()));
+    EXPECT_FALSE(text_of(*window, Element::LatestScore).isEmpty());
+    ASSERT_EQ(window->cells().size(), 2u);  // the score and the string number "1:"
+    EXPECT_EQ(window->cells()[0]->text(), text_of(*window, Element::LatestScore));
+    EXPECT_EQ(window->cells()[1]->text(), "1:");
+    EXPECT_EQ(text_of(*window, Element::ShotCounter), "1");
+
+    QTest::keyClick(window, Qt::Key_A);  // "a": clear target on new string toggled
+    EXPECT_FALSE(station.main.settings.clear_on_new_string);
+    EXPECT_EQ(window->status_label()->text(), "Clear target on new string set to False");
+
+    auto* quit = qobject_cast<QPushButton*>(window->element(Element::QuitButton));
+    ASSERT_NE(quit, nullptr);
+    quit->click();  // the signal path; on the small offscreen screen the column is narrow
+    EXPECT_EQ(station.main.status.load(), AppStatus::MAIN);
+    EXPECT_EQ(station.main.practise_window, nullptr);
+    EXPECT_EQ(station.shell.main_shown, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST(ShootingWindowUi, closing_by_the_frame_runs_the_closing_handler) {
+    UiStation station;
+    station.main.settings.bullet_test_mode = true;
+    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    window->show();
+    window->close();
+    EXPECT_FALSE(station.main.settings.bullet_test_mode);
+    EXPECT_EQ(station.main.status.load(), AppStatus::MAIN);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+// With HALVIK_SHOOTING_SCREENSHOT naming a PNG file, the window with a few shots is saved there
+// (run under Xvfb for the user guide's picture).
+TEST(ShootingWindowUi, a_few_shots_on_screen) {
+    UiStation station;
+    station.main.settings.timer = true;
+    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    window->show();
+    general_match& logic = window->logic();
+    const std::vector<std::array<double, 2>> shots = {{1.2, 0.8}, {-2.5, 1.9},  {0.4, -3.1},
+                                                      {3.8, 2.2}, {-0.9, -1.4}, {2.1, -0.3}};
+    for (const auto& shot : shots) station.shoot(logic, shot[0], shot[1]);
+    station.clock.advance(185);
+    logic.update_time();
+    EXPECT_EQ(window->cells().size(), shots.size() + 1);
+    EXPECT_EQ(text_of(*window, Element::Time), "0:3:5");
+    EXPECT_EQ(text_of(*window, Element::ShotCounter), "6");
+    if (const char* path = std::getenv("HALVIK_SHOOTING_SCREENSHOT")) {
+        QTest::qWait(200);
+        const QPixmap picture = window->grab().scaledToWidth(900, Qt::SmoothTransformation);
+        EXPECT_TRUE(picture.save(QString::fromUtf8(path), "PNG"));
+    }
+    window->logic().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+}  // namespace
+}  // namespace halvik::testing
