@@ -1,0 +1,105 @@
+// The whole station on the desktop against the virtual target on a pseudo-terminal: start-up,
+// key "r" opens air-rifle practice in a real shooting window, and a shot the target fires
+// arrives in that window's session through the poll tick and the acceptance pipeline.
+
+// The virtual target's header names a member `emit`, which Qt defines as a macro: it comes
+// before any Qt header.
+#include "target_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <cmath>
+
+#include "session/shooting_window.h"
+#include "support/console_capture.h"
+#include "support/temp_data_dir.h"
+#include "target_link/last_port_file.h"
+#include "target_link/qt_serial_port.h"
+#include "ui/qt_app.h"
+#include "ui/recording_station_windows.h"
+#include "windows/qt_station_windows.h"
+
+namespace halvik::testing {
+namespace {
+
+// Pauses that run the event loop, as the station's own clock does, but a tenth as long.
+class QuickEventLoopClock : public Clock {
+  public:
+    double now() override { return static_cast<double>(started_.elapsed()) / 1000.0 * 10; }
+    void pause(double seconds) override {
+        if (!(seconds > 0)) return;
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(std::lround(seconds * 100)), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+  private:
+    QElapsedTimer started_ = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+};
+
+template <class Condition>
+bool run_until(Condition condition, int timeout_ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeout_ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+TEST(StationOnTargetUi, key_r_opens_practice_and_a_fired_shot_is_scored) {
+    ensure_qapplication();
+    TempDataDir dir;
+    ConsoleCapture console;
+    sim::SimOptions options;
+    options.link_path = (dir.root() / "ttyTARGET").string();
+    options.seed = 11;
+    sim::TargetSim target(options);
+    target.start();
+    std::filesystem::create_directories(dir.data_dir());
+    write_last_port(dir.data_dir(), options.link_path);
+
+    QuickEventLoopClock clock;
+    QtSerialPortFactory factory;
+    ScriptedPrompter prompter;
+    NoFileOpener opener;
+    QtStationWindows windows;
+    {
+        Station station(
+            {factory, clock, prompter, [] { return std::vector<std::string>{}; }, &opener},
+            windows);
+        station.start();
+        ASSERT_TRUE(run_until([&] { return station.connection_done(); }, 30000));
+        ASSERT_EQ(station.mainwindow().connection_status, true);
+
+        station.key_pressed("r");
+        auto* window = qobject_cast<ShootingWindow*>(windows.shooting_window());
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(windows.main_window()->isVisible());
+        EXPECT_EQ(station.mainwindow().status, AppStatus::PRACTISE);
+        EXPECT_TRUE(target.wait_for("x", 1, 2.0));  // the target learns a window is open
+
+        Session& session = window->logic().session();
+        target.shot(0.5, -0.3);
+        ASSERT_TRUE(run_until([&] { return !session.shots.empty(); }, 10000)) << "no shot arrived";
+        EXPECT_NEAR(session.shots.front()[0], 0.5, 0.3);
+        EXPECT_NEAR(session.shots.front()[1], -0.3, 0.3);
+        EXPECT_EQ(session.all_shots.size(), 1U);
+        EXPECT_GE(session.all_shots.front(), 10.0);  // near the centre of the air-rifle face
+
+        station.on_closing();
+        windows.delete_windows();
+    }
+    EXPECT_TRUE(console.contains("byebye"));
+}
+
+}  // namespace
+}  // namespace halvik::testing
