@@ -257,6 +257,12 @@ bool load_calibration_from_file(TargetLink& link, Prompter& prompter) {
                          std::string("The calibration could not be read back: ") + e.what());
         return false;
     }
+    // A read that failed restarts the connection, which may find no target: then nothing was
+    // read back, although no error came through.
+    if (!mw.settings.calibrated) {
+        prompter.warning("Calibration", "The calibration could not be read back: no target");
+        return false;
+    }
     return true;
 }
 

@@ -387,6 +387,25 @@ TEST_F(CalibrationExchange, a_refused_file_or_a_cancel_changes_nothing) {
     EXPECT_TRUE(port->writes().empty());
 }
 
+TEST_F(CalibrationExchange, a_read_back_that_finds_no_target_is_no_success) {
+    ScriptedTarget target;
+    connect(target, 20);
+    write_calibration_file(dir.root() / "mine.cal", CalibrationRecord{});
+    ScriptedPrompter prompter;
+    prompter.file = (dir.root() / "mine.cal").string();
+    // The upload goes out, then the target falls silent and is unplugged: the read-back gives
+    // up and the new connection finds nothing.
+    target.answers_calibration = false;
+    factory.refuse("/dev/ttyUSB0");
+
+    EXPECT_FALSE(load_calibration_from_file(link, prompter));
+
+    EXPECT_EQ(target.uploads.size(), 1u);
+    EXPECT_FALSE(mw.settings.calibrated);
+    EXPECT_TRUE(mw.ser.empty());
+    EXPECT_EQ(prompter.warnings.size(), 1u);
+}
+
 TEST_F(CalibrationExchange, a_failed_upload_keeps_the_calibration_the_target_still_has) {
     ScriptedTarget target;
     auto port = connect(target, 20);
