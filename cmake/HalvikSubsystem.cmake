@@ -63,6 +63,9 @@ function(halvik_test_folder folder)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE halvik_test_support ${ARG_DEPS} GTest::gmock_main)
     halvik_warnings(${target})
+    # Every test file includes the test framework; build it once per program.
+    target_precompile_headers(${target} PRIVATE <gmock/gmock.h> <gtest/gtest.h> <string> <vector>
+                              <functional> <memory>)
     # gtest_discover_tests splits list values into separate properties, so each property here
     # carries a single value: one variable per environment property, the folder as the label.
     gtest_discover_tests(${target}
