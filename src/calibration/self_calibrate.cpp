@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "calibration/npz_reader.h"
 #include "calibration/optimiser.h"
 #include "core/console.h"
 #include "core/prompter.h"
 #include "protocol/calibration_block.h"
 #include "protocol/firmware.h"
 #include "reports/calibration_report.h"
-#include "session/npz_writer.h"
 #include "session/session_files.h"
 #include "session/session_parent.h"
 #include "target_link/calibration_exchange.h"
@@ -85,8 +83,6 @@ void self_calibrate::run() {
             reprint_practise(*io_.window);
         }
     } catch (const CalibrationFailed& e) {
-        throw CalibrationAbandoned(step + ": " + e.what());
-    } catch (const ArchiveReadError& e) {
         throw CalibrationAbandoned(step + ": " + e.what());
     } catch (const SerialError& e) {
         throw CalibrationAbandoned(step + ": upload to the target failed: " + e.what());

@@ -7,10 +7,10 @@
 #include <numeric>
 #include <sstream>
 
-#include "calibration/npz_reader.h"
 #include "calibration/self_calibrate.h"
 #include "core/console.h"
 #include "core/prompter.h"
+#include "session/npz_reader.h"
 
 namespace halvik {
 namespace {
@@ -41,15 +41,6 @@ std::optional<double> number_of(const std::string& text) {
         return std::nullopt;
     }
     return value;
-}
-
-const NpyArray& member(const std::map<std::string, NpyArray>& arrays, const std::string& key,
-                       const std::filesystem::path& file) {
-    const auto found = arrays.find(key);
-    if (found == arrays.end()) {
-        throw CalibrationInputError(file.string() + " holds no \"" + key + "\" array");
-    }
-    return found->second;
 }
 
 }  // namespace
@@ -120,33 +111,28 @@ DistanceMatrix self_calibrate::manual_dist_enter(int n) {
 
 void self_calibrate::load_data(const std::filesystem::path& raw_file,
                                const std::optional<std::filesystem::path>& distance_file) {
-    const auto arrays = read_npz(raw_file);
-    // Stored oldest first (positions newest first); taken in reverse.
-    rawdata.clear();
-    for (const auto& row : npy_rows(member(arrays, "raw", raw_file), 4)) {
-        std::array<int, 4> frame{};
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (row[i] < 0 || row[i] > 65535 || row[i] != std::floor(row[i])) {
+    SessionArchiveData archive;
+    try {
+        archive = read_session_archive(raw_file);
+    } catch (const ArchiveError& e) {
+        throw CalibrationInputError(raw_file.string() + ": " + e.what());
+    }
+    // Frames and readings are stored oldest first, positions newest first: all taken in
+    // reverse.
+    rawdata.assign(archive.raw.rbegin(), archive.raw.rend());
+    for (const auto& frame : rawdata) {
+        for (int capture : frame) {
+            if (capture < 0 || capture > 65535) {
                 throw CalibrationInputError("the raw data of " + raw_file.string() +
                                             " are not timer counts");
             }
-            frame[i] = static_cast<int>(row[i]);
         }
-        rawdata.push_back(frame);
     }
-    std::reverse(rawdata.begin(), rawdata.end());
     ETS_shots.clear();
-    for (const auto& row : npy_rows(member(arrays, "shots", raw_file), 2)) {
-        ETS_shots.push_back({row[0], row[1]});
+    for (auto row = archive.shots.rbegin(); row != archive.shots.rend(); ++row) {
+        ETS_shots.push_back({(*row)[0], (*row)[1]});
     }
-    std::reverse(ETS_shots.begin(), ETS_shots.end());
-    const NpyArray& temp = member(arrays, "temp", raw_file);
-    if (temp.shape.size() != 1) {
-        throw CalibrationInputError("the temperature readings of " + raw_file.string() +
-                                    " are not a list");
-    }
-    tempdata = npy_numbers(temp);
-    std::reverse(tempdata.begin(), tempdata.end());
+    tempdata.assign(archive.temp.rbegin(), archive.temp.rend());
 
     const std::size_t n = ETS_shots.size();
     if (rawdata.size() != n || tempdata.size() != n) {

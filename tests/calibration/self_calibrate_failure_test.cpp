@@ -66,7 +66,7 @@ const Case kCases[] = {
          write_npz("group.npz", {{"shots", npy_float64({1, 2, 3, 4, 5, 6}, {3, 2})},
                                  {"temp", npy_int64({179, 179, 179}, {3})}});
      },
-     "holds no \"raw\" array"},
+     "group.npz: archive has no array raw"},
     {"frames_and_shots_disagree",
      [](Rig& r) {
          auto frames = frames_of(r.truth, r.group);

@@ -1,12 +1,11 @@
-// The workflow's inputs on their own: rebuilding a group from measured distances, the shot
-// distance file, and reading the session's array archives back.
+// The workflow's inputs on their own: rebuilding a group from measured distances and the shot
+// distance file.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 
-#include "calibration/npz_reader.h"
 #include "calibration/self_calibrate.h"
 #include "self_calibrate_fixture.h"
 #include "support/console_capture.h"
@@ -121,76 +120,6 @@ TEST_F(DistanceFile, malformed_files_are_refused_with_the_place) {
         }
     }
     EXPECT_THROW(self_calibrate::load_shot_distances("no/such/holes.csv"), CalibrationInputError);
-}
-
-TEST(ArchiveReader, reads_back_what_the_session_writer_wrote) {
-    WorkingFolder folder;
-    write_npz("a.npz", {{"none", npy_float64({}, {0})},
-                        {"one", npy_float64({1.5, -2.25}, {2})},
-                        {"rows", npy_int64({1, 2, 3, 4, 5, 6, 7, 8}, {2, 4})},
-                        {"name", npy_text("Åsa")}});
-    const auto arrays = read_npz("a.npz");
-    ASSERT_EQ(arrays.size(), 4u);
-    EXPECT_TRUE(npy_rows(arrays.at("none"), 2).empty());
-    EXPECT_EQ(npy_rows(arrays.at("one"), 2), (std::vector<std::vector<double>>{{1.5, -2.25}}));
-    EXPECT_EQ(npy_rows(arrays.at("rows"), 4),
-              (std::vector<std::vector<double>>{{1, 2, 3, 4}, {5, 6, 7, 8}}));
-    EXPECT_EQ(arrays.at("rows").shape, (std::vector<std::size_t>{2, 4}));
-    EXPECT_EQ(arrays.at("name").descr, "<U3");
-    EXPECT_THROW(npy_numbers(arrays.at("name")), ArchiveReadError);
-    EXPECT_THROW(npy_rows(arrays.at("rows"), 2), ArchiveReadError);
-
-    std::ofstream("not.npz") << "plain text";
-    EXPECT_THROW(read_npz("not.npz"), ArchiveReadError);
-    EXPECT_THROW(read_npz("missing.npz"), ArchiveReadError);
-}
-
-std::vector<std::uint8_t> member_bytes(const std::string& header, std::size_t data_bytes,
-                                       std::uint8_t major = 1) {
-    std::vector<std::uint8_t> bytes = {0x93, 'N', 'U', 'M', 'P', 'Y', major, 0};
-    bytes.push_back(static_cast<std::uint8_t>(header.size()));
-    bytes.push_back(0);
-    if (major == 2) {
-        bytes.push_back(0);
-        bytes.push_back(0);
-    }
-    bytes.insert(bytes.end(), header.begin(), header.end());
-    bytes.insert(bytes.end(), data_bytes, 0);
-    return bytes;
-}
-
-TEST(ArchiveReader, parses_headers_and_refuses_what_it_cannot_read) {
-    const auto small = parse_npy(
-        member_bytes("{'descr': '<i4', 'fortran_order': False, 'shape': (3,), }\n", 12, 2));
-    EXPECT_EQ(npy_numbers(small), (std::vector<double>{0, 0, 0}));
-
-    struct Case {
-        std::vector<std::uint8_t> bytes;
-        const char* why;
-    };
-    const std::string good = "{'descr': '<f8', 'fortran_order': False, 'shape': (2,), }\n";
-    std::vector<std::uint8_t> no_magic = member_bytes(good, 16);
-    no_magic[1] = 'X';
-    const Case cases[] = {
-        {no_magic, "magic"},
-        {member_bytes(good, 16, 3), "version"},
-        {member_bytes(good, 15), "do not match"},
-        {member_bytes("{'descr': '>f8', 'fortran_order': False, 'shape': (2,), }\n", 16),
-         "element type"},
-        {member_bytes("{'descr': '<f8', 'fortran_order': True, 'shape': (2,), }\n", 16), "C order"},
-        {member_bytes("{'descr': '<f8', 'fortran_order': False, 'shape': (99999999999999999999,), "
-                      "}\n",
-                      16),
-         "shape"},
-    };
-    for (const Case& c : cases) {
-        try {
-            parse_npy(c.bytes);
-            ADD_FAILURE() << c.why;
-        } catch (const ArchiveReadError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
-        }
-    }
 }
 
 }  // namespace
