@@ -1,5 +1,6 @@
 #include "target_link/port_discovery.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/console.h"
@@ -77,7 +78,8 @@ bool try_open_spesific_port(TargetLink& link, const std::string& port_name) {
         mw.port_name = port_name;
         port->send(acknowledge_command());
         link.clock.pause(1);
-        port->send(light_command(mw.settings.brightness));
+        // The settings file may hold any integer; a light level must not cost the target.
+        port->send(light_command(std::clamp(mw.settings.brightness, 0, 255)));
         link.clock.pause(1);
         console::printf("Target found on %s", port_name.c_str());
         return true;

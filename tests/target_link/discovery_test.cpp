@@ -44,6 +44,25 @@ TEST_F(Discovery, last_port_that_answers_is_taken_without_a_search) {
     EXPECT_DOUBLE_EQ(clock.now(), 7.0);
 }
 
+TEST_F(Discovery, a_light_level_outside_the_byte_does_not_lose_the_target) {
+    // A hand-edited settings file can hold any integer as the light level.
+    const std::pair<int, std::uint8_t> cases[] = {{300, 255}, {-5, 0}};
+    for (const auto& [brightness, sent] : cases) {
+        SCOPED_TRACE(brightness);
+        const std::string name = "/dev/ttyUSB" + std::to_string(brightness);
+        ScriptedTarget target;
+        auto port = target_on(name, target);
+        mw.settings.brightness = brightness;
+
+        EXPECT_TRUE(try_open_spesific_port(link, name));
+
+        ASSERT_EQ(mw.ser.size(), 1u);
+        EXPECT_EQ(mw.ser[0], port);
+        EXPECT_EQ(port->writes().back(), (Bytes{'b', sent}));
+        EXPECT_EQ(mw.settings.brightness, brightness);
+    }
+}
+
 TEST_F(Discovery, a_vanished_last_port_leads_to_a_search_where_the_second_port_answers) {
     ScriptedTarget silent;
     silent.probe_reply.reset();
