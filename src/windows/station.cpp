@@ -16,6 +16,7 @@
 #include "reports/histogram_view.h"
 #include "reports/report_writer.h"
 #include "session/discipline_catalogue.h"
+#include "session/session.h"
 #include "session/speech.h"
 #include "target_link/check_serial.h"
 #include "target_link/new_target.h"
@@ -35,13 +36,22 @@ SerialPort* port0(MainWindow& mw) {
 
 class StationTargetHooks : public NewTargetHooks {
   public:
-    explicit StationTargetHooks(TickScheduler& scheduler) : scheduler_(scheduler) {}
+    StationTargetHooks(TickScheduler& scheduler, MainWindow& mw) : scheduler_(scheduler), mw_(mw) {}
     void cancel_pending_tick() override { scheduler_.cancel_tick(); }
-    // The shooting window resends its session's threshold once the connection returns.
-    void resend_treshold() override {}
+    // The open window's session sends its current threshold to the new target.
+    void resend_treshold() override {
+        if (auto* window = dynamic_cast<SessionParent*>(mw_.practise_window)) {
+            Session& session = window->session();
+            // 0: the session never sent one, and the target keeps its own.
+            if (session.current_treshold > 0) {
+                session.set_target_treshold(session.current_treshold);
+            }
+        }
+    }
 
   private:
     TickScheduler& scheduler_;
+    MainWindow& mw_;
 };
 
 }  // namespace
@@ -266,7 +276,7 @@ void Station::reopen_practise() {
 }
 
 std::string Station::connect_new_target() {
-    StationTargetHooks hooks(*scheduler_);
+    StationTargetHooks hooks(*scheduler_, *mw_);
     return halvik::connect_new_target(link_, hooks);
 }
 

@@ -95,6 +95,15 @@ TEST(StationOnTargetUi, key_r_opens_practice_and_a_fired_shot_is_scored) {
         EXPECT_EQ(session.all_shots.size(), 1U);
         EXPECT_GE(session.all_shots.front(), 10.0);  // near the centre of the air-rifle face
 
+        // A new target ("n"): connected afresh, and the session's threshold sent to it again.
+        target.clear_received();
+        station.mainwindow().status = AppStatus::RECONNECTING;
+        EXPECT_EQ(station.connect_new_target(), "success");
+        EXPECT_EQ(target.count("g"), 1);
+        EXPECT_EQ(target.count("c"), 1);
+        EXPECT_TRUE(target.wait_for("k " + std::to_string(session.current_treshold), 1, 2.0));
+        EXPECT_EQ(session.current_treshold, station.mainwindow().settings.sensitivity);
+
         station.on_closing();
         windows.delete_windows();
     }
