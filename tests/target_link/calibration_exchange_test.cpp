@@ -194,6 +194,32 @@ TEST_F(CalibrationExchange, implausible_calibration_is_replaced_by_the_last_good
     EXPECT_EQ(mw.cal, last_good);
 }
 
+TEST_F(CalibrationExchange, a_last_calibration_the_upload_cannot_carry_gives_the_defaults) {
+    CalibrationRecord unsendable;
+    unsendable.cal_temp = -3;  // no unsigned 16-bit value
+    write_calibration_file(data_file("lastcal.cal"), unsendable);
+    CalibrationRecord broken;
+    broken.M4y = 620;
+    ScriptedTarget target;
+    target.stored = raw_of(broken);
+    auto port = connect(target, 20);
+    port->clear_writes();
+
+    get_cal(link);
+
+    // "c", the "w" of the failed upload, then the defaults in full and the read-back.
+    const auto written = port->written_text();
+    ASSERT_GE(written.size(), 7u);
+    EXPECT_EQ(written[0], "c");
+    EXPECT_EQ(written[1], "w");
+    EXPECT_EQ(written[2], "w");
+    EXPECT_EQ(written[3] + written[4] + written[5], "cal");
+    ASSERT_EQ(target.uploads.size(), 1u);
+    EXPECT_EQ(target.uploads[0], raw_of(CalibrationRecord{}));
+    EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{CalibrationRecord{}});
+    EXPECT_TRUE(console.contains("restoring default calibration values"));
+}
+
 TEST_F(CalibrationExchange, a_target_that_does_not_store_gets_last_and_defaults_once_each) {
     CalibrationRecord last_good;
     last_good.M2y = -116;

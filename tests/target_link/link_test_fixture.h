@@ -44,8 +44,11 @@ class ScriptedTarget {
         const std::string text(bytes.begin(), bytes.end());
         if (upload_step_ > 0 && upload_step_ < 4) {
             const char expected = "wcal"[upload_step_];
-            upload_step_ = text == std::string(1, expected) ? upload_step_ + 1 : 0;
-            return;
+            if (text == std::string(1, expected)) {
+                ++upload_step_;
+                return;
+            }
+            upload_step_ = 0;  // a broken-off upload: this write is a command of its own
         }
         if (upload_step_ == 4) {
             upload_step_ = 0;
