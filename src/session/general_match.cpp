@@ -570,6 +570,22 @@ void general_match::set_text(Element element, const std::string& text) {
 
 // --- closing ---
 
+general_match::BusyScope::~BusyScope() {
+    if (--window_.busy_ == 0 && window_.destroy_pending_) {
+        window_.destroy_pending_ = false;
+        window_.view_.destroy();  // the last use of this window
+    }
+}
+
+void general_match::destroy_view() {
+    if (busy_ > 0) {
+        view_.hide_window();
+        destroy_pending_ = true;
+    } else {
+        view_.destroy();
+    }
+}
+
 void general_match::leave(bool bullet_test_mode_off) {
     if (closed_) return;
     if (match_part_) {
@@ -584,8 +600,8 @@ void general_match::leave(bool bullet_test_mode_off) {
     if (bullet_test_mode_off) {
         mw.settings.bullet_test_mode = false;
     }
-    view_.destroy();
     closed_ = true;
+    destroy_view();
     mw.status = AppStatus::MAIN;
     if (mw.practise_window == this) {
         mw.practise_window = nullptr;
@@ -594,6 +610,7 @@ void general_match::leave(bool bullet_test_mode_off) {
 }
 
 void general_match::on_closing() {
+    BusyScope busy(*this);
     leave(true);
 }
 
@@ -604,8 +621,8 @@ void general_match::close() {
 SessionParent& general_match::reset() {
     MainWindow& mw = context_.mainwindow;
     if (!closed_) {
-        view_.destroy();
         closed_ = true;
+        destroy_view();
         mw.status = AppStatus::MAIN;
         if (mw.practise_window == this) {
             mw.practise_window = nullptr;

@@ -154,6 +154,20 @@ class general_match : public ShootingWindowLink, public SessionParent {
     std::string last_score;
 
   private:
+    // Held by every user action. A user action can pause (a dialog, a target connection) and
+    // the event loop then runs; the view is destroyed only when the outermost action has
+    // returned, so nothing on the stack loses its window or session.
+    class BusyScope {
+      public:
+        explicit BusyScope(general_match& window) : window_(window) { ++window_.busy_; }
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+      private:
+        general_match& window_;
+    };
+    void destroy_view();
     void open(WindowMatchPartFactory& match_part, std::unique_ptr<TargetFace> face);
     void take_date();
     void write_header();
@@ -180,6 +194,8 @@ class general_match : public ShootingWindowLink, public SessionParent {
     std::vector<ScoreCell> score_labels_, series_labels_, string_scores_;
     std::vector<std::string> shooter_messages_;
     bool closed_ = false;
+    int busy_ = 0;
+    bool destroy_pending_ = false;
 };
 
 }  // namespace halvik

@@ -24,6 +24,7 @@ const char* bool_text(bool value) {
 
 void general_match::on_key(const std::string& key) {
     if (closed_) return;
+    BusyScope busy(*this);
     MainWindow& mw = context_.mainwindow;
     Settings_data& settings = mw.settings;
     const bool factory = settings.factory_mode;
@@ -96,6 +97,7 @@ void general_match::on_key(const std::string& key) {
 
 void general_match::on_button(Button button) {
     if (closed_) return;
+    BusyScope busy(*this);
     try {
         switch (button) {
             case Button::Quit:

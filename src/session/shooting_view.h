@@ -137,6 +137,8 @@ class ShootingView {
     // The timer program dialog; the chosen line of the timer program table, or none.
     virtual std::optional<int> choose_timer_program(int current) = 0;
 
+    // Takes the window off the screen; it is destroyed later.
+    virtual void hide_window() = 0;
     // Closes the window; it is destroyed once control returns to the event loop, so the
     // caller may go on using the logic until it returns.
     virtual void destroy() = 0;

@@ -36,6 +36,7 @@ class ShootingWindow : public QWidget, public ShootingView {
     void add_cell(const ScoreCell& cell) override;
     void clear_cells() override;
     std::optional<int> choose_timer_program(int current) override;
+    void hide_window() override { hide(); }
     void destroy() override;
 
     // For tests and screenshots.

@@ -50,6 +50,7 @@ class RecordingView : public ShootingView {
         offered_program = current;
         return program_answer;
     }
+    void hide_window() override { ++hidden; }
     void destroy() override { ++destroyed; }
 
     std::string text(Element e) const {
@@ -79,6 +80,7 @@ class RecordingView : public ShootingView {
     int cell_clears = 0;
     std::optional<int> program_answer;
     int offered_program = -1;
+    int hidden = 0;
     int destroyed = 0;
 };
 

@@ -338,8 +338,16 @@ TEST(GeneralMatchKeys, new_target_pauses_the_tick_and_restores_the_status) {
 TEST(GeneralMatchKeys, window_closed_during_new_target_connection_stays_closed) {
     ShootingStation station;
     general_match& window = station.open();
-    station.shell.during_connect = [&] { window.on_closing(); };
+    int destroyed_during_connection = -1;
+    station.shell.during_connect = [&] {
+        window.on_closing();
+        destroyed_during_connection = station.view().destroyed;
+    };
     window.on_key("n");
+    // The view goes only once the key handler that was paused has returned.
+    EXPECT_EQ(destroyed_during_connection, 0);
+    EXPECT_EQ(station.view().hidden, 1);  // but leaves the screen at once
+    EXPECT_EQ(station.view().destroyed, 1);
     EXPECT_EQ(station.main.status.load(), AppStatus::MAIN);
     EXPECT_EQ(station.shell.ticks_scheduled, 1);  // the tick chain must start again
     EXPECT_EQ(station.main.practise_window, nullptr);
