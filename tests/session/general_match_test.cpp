@@ -196,6 +196,7 @@ TEST(GeneralMatchOpening, tells_the_target_and_fills_the_header) {
     station.main.settings.match_shots = 60;
     station.main.settings.series = "Cup";
     station.main.settings.shooter_name = "Ann";
+    station.main.settings.voice = true;
     station.port->feed(std::string("junk"));
     general_match& window = station.open();
 
@@ -212,6 +213,7 @@ TEST(GeneralMatchOpening, tells_the_target_and_fills_the_header) {
     EXPECT_EQ(station.main.practise_window, &window);
     EXPECT_EQ(station.view().status_text, "Ready");
     EXPECT_EQ(station.view().status_colour, "green");
+    EXPECT_EQ(station.speaker.texts, (std::vector<std::string>{"Speech mode enabled"}));
 }
 
 TEST(GeneralMatchDisplay, time_reads_hours_minutes_seconds_without_zeros) {
