@@ -1,5 +1,7 @@
 #include "core/settings_data.h"
 
+#include "core/decimal_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -51,49 +53,6 @@ std::optional<double> parse_number(std::string_view s) {
         return std::nullopt;
     }
     return value;
-}
-
-// The shortest decimal text that reads back as the same number, always with a decimal part
-// or an exponent: 100 -> "100.0", 87.5 -> "87.5", 1e16 -> "1e+16".
-std::string shortest_float_text(double value) {
-    if (std::isnan(value)) {
-        return "nan";
-    }
-    if (std::isinf(value)) {
-        return value > 0 ? "inf" : "-inf";
-    }
-    char buffer[64];
-    auto [end, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    const std::string sci(buffer, end);
-    const auto e = sci.find('e');
-    const int exponent = std::stoi(sci.substr(e + 1));
-    std::string mantissa = sci.substr(0, e);
-    const bool negative = mantissa.front() == '-';
-    if (negative) {
-        mantissa.erase(0, 1);
-    }
-    std::string digits;
-    for (char c : mantissa) {
-        if (c != '.') {
-            digits += c;
-        }
-    }
-    if (exponent < -4 || exponent >= 16) {
-        return sci;
-    }
-    std::string text;
-    if (exponent < 0) {
-        text = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    } else {
-        const auto whole = static_cast<std::size_t>(exponent) + 1;
-        if (digits.size() <= whole) {
-            text = digits + std::string(whole - digits.size(), '0') + ".0";
-        } else {
-            text = digits.substr(0, whole) + "." + digits.substr(whole);
-        }
-    }
-    return negative ? "-" + text : text;
 }
 
 std::string bool_text(bool value) {
@@ -221,7 +180,7 @@ void Settings_data::save_settings() {
     const std::string scale_text =
         !scale_edited && std::floor(scale) == scale && std::fabs(scale) < 1e15
             ? std::to_string(static_cast<long long>(scale))
-            : shortest_float_text(scale);
+            : shortest_decimal_text(scale);
     const std::string lines[kSettingsLines] = {bool_text(airpistol_decimals),
                                                bool_text(airrifle_decimals),
                                                bool_text(voice),

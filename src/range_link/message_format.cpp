@@ -1,6 +1,6 @@
 #include "range_link/message_format.h"
 
-#include "range_link/decimal_text.h"
+#include "core/decimal_text.h"
 
 namespace halvik {
 

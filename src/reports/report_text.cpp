@@ -1,5 +1,7 @@
 #include "reports/report_text.h"
 
+#include "core/decimal_text.h"
+
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
@@ -9,11 +11,7 @@
 namespace halvik {
 
 std::string decimal_text(double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, result.ptr);
-    if (text.find_first_of(".eni") == std::string::npos) text += ".0";
-    return text;
+    return shortest_decimal_text(value);
 }
 
 std::string rounded_text(double value, int decimals) {

@@ -46,14 +46,4 @@ std::string counted_score_text(double score, bool decimals) {
     return buffer.data();
 }
 
-std::string shortest_decimal_text(double value) {
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    std::string text(buffer.data(), result.ptr);
-    if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos) {
-        text += ".0";
-    }
-    return text;
-}
-
 }  // namespace halvik

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <vector>
+#include "core/decimal_text.h"
+
 namespace halvik {
 
 // Rounded to one decimal, halves away from zero.
@@ -23,9 +26,5 @@ void rebuild_strings(const std::vector<double>& all_shots, std::vector<double>& 
 
 // A score as counted: "%d" in integer scoring, "%.1f" otherwise.
 std::string counted_score_text(double score, bool decimals);
-
-// The shortest decimal text that reads back as the same number, with at least one decimal:
-// 10.4, 9.0, -3.2, 41.0.
-std::string shortest_decimal_text(double value);
 
 }  // namespace halvik

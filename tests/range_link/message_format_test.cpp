@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "range_link/decimal_text.h"
+#include "core/decimal_text.h"
 #include "range_link/utf8_text.h"
 
 namespace halvik {

@@ -1,4 +1,4 @@
-#include "range_link/decimal_text.h"
+#include "core/decimal_text.h"
 
 #include <charconv>
 #include <cmath>
