@@ -46,17 +46,16 @@ QString q(const std::string& s) {
 // pauses run the event loop, and the tick would take its replies as frames.
 class TicksHeld {
   public:
-    explicit TicksHeld(Station& station) : station_(station) {
-        station_.tick().scheduler.cancel_tick();
-    }
+    explicit TicksHeld(Station& station) : station_(station), resume_(station.hold_ticks()) {}
     ~TicksHeld() {
-        if (!station_.closing()) station_.schedule_tick();
+        if (resume_ && !station_.closing()) station_.schedule_tick();
     }
     TicksHeld(const TicksHeld&) = delete;
     TicksHeld& operator=(const TicksHeld&) = delete;
 
   private:
     Station& station_;
+    bool resume_;
 };
 
 std::optional<int> parse_integer(const QString& text) {

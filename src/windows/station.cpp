@@ -254,6 +254,12 @@ void Station::on_closing() {
     console::line("byebye");
 }
 
+bool Station::hold_ticks() {
+    const bool pending = scheduler_->pending();
+    scheduler_->cancel_tick();
+    return pending;
+}
+
 ShootingContext Station::shooting_context() {
     SessionServices services;
     services.uploader = &services_->uploader;

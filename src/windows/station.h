@@ -21,6 +21,7 @@
 namespace halvik {
 
 class FileOpener;
+class QtTickScheduler;
 class RangeLink;
 class Station;
 class UiThreadPoster;
@@ -107,6 +108,10 @@ class Station final : public StationShell,
     PollTick& tick() { return tick_; }
     RangeLink& range_link() { return *range_link_; }
     ShootingContext shooting_context();
+    // Stops the tick chain while a maintenance exchange waits on the target; true when a tick
+    // was pending (and so must be scheduled again afterwards). A hold taken inside a running
+    // tick finds none pending: that tick schedules the next one itself when it ends.
+    bool hold_ticks();
 
     // --- StationShell ---
     void show_main_window() override;
@@ -141,7 +146,7 @@ class Station final : public StationShell,
     std::unique_ptr<FileOpener> own_opener_;
     FileOpener* opener_ = nullptr;
     TargetLink link_;
-    std::unique_ptr<TickScheduler> scheduler_;
+    std::unique_ptr<QtTickScheduler> scheduler_;
     PollTick tick_;
     std::unique_ptr<UiThreadPoster> ui_poster_;
     std::unique_ptr<RangeLink> range_link_;

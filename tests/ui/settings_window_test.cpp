@@ -237,11 +237,17 @@ TEST_F(SettingsWindowTest, bluetooth_check_reports_the_outcome) {
         if (text == "O\n") p.feed("TX Power=10" + std::string(140, '.'));
     });
     open();
+    station->schedule_tick();  // the tick chain runs
     click("CHECK BLUETOOTH");
     EXPECT_EQ(prompter.shown,
               (std::vector<std::string>{
                   "Bluetooth check|Please make sure target is connected via Bluetooth",
                   "Bluetooth check|Bluetooth settings were OK !"}));
+    // The chain was held during the exchange and goes on afterwards; a check started while
+    // no tick was pending (inside a running tick) leaves the scheduling to that tick.
+    EXPECT_TRUE(station->hold_ticks());
+    click("CHECK BLUETOOTH");
+    EXPECT_FALSE(station->hold_ticks());
 }
 
 TEST_F(SettingsWindowTest, diagnose_opens_the_diagnostics_window_and_its_close_returns_here) {
