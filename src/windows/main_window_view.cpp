@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/console.h"
 #include "match/match_settings_dialog.h"
 #include "session/practise_settings_dialog.h"
 #include "windows/settings_window.h"
@@ -101,6 +102,7 @@ QPushButton* QtMainWindowView::column_button(const char* text, int index) {
 }
 
 void QtMainWindowView::set_info_label(const std::string& text, const Colour& colour) {
+    console::printf("Target status: %s", text.c_str());
     info_label_->setText(QString::fromStdString(text));
     info_label_->setStyleSheet(background_style(colour));
 }
