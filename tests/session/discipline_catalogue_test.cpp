@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/main_window.h"
+#include "faces/target_face.h"
 #include "session/practise_opening.h"
 #include "support/console_capture.h"
 #include "support/fake_serial_port.h"
@@ -29,21 +30,46 @@ TEST_P(CatalogueRows, row_selects_face_calibre_threshold_and_list_entry) {
     EXPECT_DOUBLE_EQ(entry->caliber, c.caliber);
     EXPECT_EQ(entry->threshold, c.policy);
     EXPECT_EQ(entry->practise_entry, c.practise_entry);
+    // The name must be one the face registry knows, or the session cannot open.
+    EXPECT_NE(make_face(entry->face_class), nullptr) << entry->face_class;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, CatalogueRows,
     ::testing::Values(
         RowCase{"airpistol", "air_pistol_target", 4.5, ThresholdPolicy::S, "AIRPISTOL"},
+        RowCase{"airrifle", "air_rifle_target", 4.5, ThresholdPolicy::S, "AIRRIFLE"},
+        RowCase{"ilmaluodikko", "ilmaluodikko_target", 4.5, ThresholdPolicy::S, "ILMALUODIKKO"},
+        RowCase{"10m_moving", "moving_target_10m", 4.5, ThresholdPolicy::S,
+                "ISSF 10m moving target"},
+        RowCase{"slovak_junior", "slovak_junior", 4.5, ThresholdPolicy::S, "SSZ 8x5,5"},
+        RowCase{"DAN-M96", "DAN_M96", 4.5, ThresholdPolicy::S, "Danish M-96"},
         RowCase{"debug", "large_test_target", 10, ThresholdPolicy::S, "debug"},
         RowCase{"DAN-M84", "DAN_M84", 5.6, ThresholdPolicy::F, "Danish M-84"},
+        RowCase{"NSRA_25", "NSRA_25_yard", 5.6, ThresholdPolicy::F, "NSRA 25-yard rifle"},
+        RowCase{"NSRA_50", "NSRA_50_yard", 5.6, ThresholdPolicy::F, "NSRA 50-yard rifle"},
+        RowCase{"50m_rifle", "smallbore_rifle_target", 5.6, ThresholdPolicy::F, "50m RIFLE"},
         RowCase{"50m_3positions", "smallbore_rifle_target", 5.6, ThresholdPolicy::F, ""},
+        RowCase{"NRA-A-23", "NRA_A_23", 5.6, ThresholdPolicy::F, "NRA-A-23"},
+        RowCase{"NRA-B-2", "NRA_B_2", 5.6, ThresholdPolicy::F, "NRA-B-2"},
+        RowCase{"NRA-A-17", "NRA_A_17", 5.6, ThresholdPolicy::F, "NRA-A-17"},
         RowCase{"50m_pistol", "smallbore_pistol_target_50m", 5.6, ThresholdPolicy::D,
                 "25m precision target (SP)"},
+        RowCase{"CFP", "centerfire_pistol_target_25m", 9.65, ThresholdPolicy::D,
+                "25m precision target (CFP)"},
+        RowCase{"rapid_SP", "rapid_fire_SP_target", 5.6, ThresholdPolicy::D,
+                "25m rapid fire target (SP)"},
         RowCase{"rapid_CFP", "rapid_fire_CFP_target", 9.65, ThresholdPolicy::D,
                 "25m rapid fire target (CFP)"},
+        RowCase{"50m_moving", "moving_target_50m", 5.6, ThresholdPolicy::D,
+                "50m running target (ISSF)"},
+        RowCase{"moving_target_50m_moose", "moving_target_50m_moose", 5.6, ThresholdPolicy::D,
+                "50m running target moose (SML)"},
+        RowCase{"hunting_rifle_50m", "hunting_rifle_50m", 5.6, ThresholdPolicy::D,
+                "50m hunting rifle (SML)"},
         RowCase{"hunting_rifle_100m", "hunting_rifle_100m", 8.0, ThresholdPolicy::D,
                 "100m hunting rifle (SML)"},
+        RowCase{"bench_rest_50m", "bench_rest_50m", 5.6, ThresholdPolicy::D, "50m benchrest rifle"},
         RowCase{"biathlon", "biathlon_target", 5.6, ThresholdPolicy::D, "Biathlon"}));
 
 TEST(Catalogue, holds_25_case_sensitive_identifiers) {
