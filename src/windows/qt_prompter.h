@@ -13,6 +13,7 @@ public:
     // Dialogs are parented to the given window (may be null).
     explicit QtPrompter(QWidget* parent = nullptr) : parent_(parent) {}
     void set_parent(QWidget* parent) { parent_ = parent; }
+    QWidget* parent() const { return parent_; }
 
     void info(const std::string& title, const std::string& text) override;
     void warning(const std::string& title, const std::string& text) override;

@@ -23,6 +23,7 @@
 #include "target_link/bluetooth_check.h"
 #include "target_link/calibration_exchange.h"
 #include "target_link/diagnostic_window.h"
+#include "windows/qt_prompter.h"
 #include "windows/station.h"
 
 namespace halvik {
@@ -56,6 +57,28 @@ class TicksHeld {
   private:
     Station& station_;
     bool resume_;
+};
+
+// The settings window stays above all others: its questions are parented to it, or they would
+// open behind it and the window would seem frozen.
+class DialogsOver {
+  public:
+    DialogsOver(Prompter& prompter, QWidget* window)
+        : prompter_(dynamic_cast<QtPrompter*>(&prompter)) {
+        if (prompter_ != nullptr) {
+            previous_ = prompter_->parent();
+            prompter_->set_parent(window);
+        }
+    }
+    ~DialogsOver() {
+        if (prompter_ != nullptr) prompter_->set_parent(previous_);
+    }
+    DialogsOver(const DialogsOver&) = delete;
+    DialogsOver& operator=(const DialogsOver&) = delete;
+
+  private:
+    QtPrompter* prompter_;
+    QPointer<QWidget> previous_;
 };
 
 std::optional<int> parse_integer(const QString& text) {
@@ -205,10 +228,15 @@ void Settings::build_maintenance(QWidget* column) {
         return b;
     };
     for (const auto& [text, action] : actions) {
-        connect(add(text), &QPushButton::clicked, this,
-                [this, action = action] { (this->*action)(); });
+        connect(add(text), &QPushButton::clicked, this, [this, action = action] {
+            const DialogsOver over(station_.prompter(), this);
+            (this->*action)();
+        });
     }
-    connect(add("CLOSE"), &QPushButton::clicked, this, [this] { close_settings(); });
+    connect(add("CLOSE"), &QPushButton::clicked, this, [this] {
+        const DialogsOver over(station_.prompter(), this);
+        close_settings();
+    });
 }
 
 void Settings::build_light(QWidget* column) {
@@ -456,6 +484,7 @@ bool Settings::close_settings() {
 }
 
 void Settings::closeEvent(QCloseEvent* event) {
+    const DialogsOver over(station_.prompter(), this);
     if (closed_ || close_settings()) {
         event->accept();
     } else {
