@@ -79,8 +79,9 @@ void Practise_settings::on_discipline_select(int row) {
 void Practise_settings::close_dialog() {
     mainwindow_.settings.shooter_name = name_->text().toStdString();
     mainwindow_.settings.club_name = club_->text().toStdString();
-    open_practise(mainwindow_, opener_);
+    // Out of sight first: it stays on top, and the shooting window may ask something at once.
     hide();
+    open_practise(mainwindow_, opener_);
     deleteLater();
 }
 
