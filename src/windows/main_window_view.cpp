@@ -66,8 +66,10 @@ QtMainWindowView::QtMainWindowView(Station& station, QWidget* parent)
     left_column_->setGeometry(0, 0, 400, 430);
     connect(column_button("PRACTISE", 0), &QPushButton::clicked, this,
             &QtMainWindowView::open_practise_dialog);
-    connect(column_button("MATCH", 1), &QPushButton::clicked, this,
-            [] { console::line("The match settings dialog is not available in this build"); });
+    connect(column_button("MATCH", 1), &QPushButton::clicked, this, [this] {
+        auto* dialog = new Match_settings(station_.mainwindow(), station_);
+        dialog->show();
+    });
     connect(column_button("AMMUNITION TEST", 2), &QPushButton::clicked, this, [this] {
         station_.ammunition_test();
         open_practise_dialog();

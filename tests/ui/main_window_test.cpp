@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "match/match_settings_dialog.h"
 #include "range_link/range_link.h"
+#include "session/practise_settings_dialog.h"
 #include "ui/station_fixture.h"
 #include "windows/qt_station_windows.h"
 #include "windows/settings_window.h"
@@ -98,6 +100,44 @@ TEST_F(MainWindowTest, settings_button_hides_the_main_window_and_closing_setting
     EXPECT_TRUE(settings->close_settings());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(station->mainwindow().status, AppStatus::MAIN);
+}
+
+template <class Window>
+Window* top_level() {
+    for (auto* top : QApplication::topLevelWidgets()) {
+        if (auto* w = qobject_cast<Window*>(top); w && w->isVisible()) return w;
+    }
+    return nullptr;
+}
+
+QPushButton* button(QWidget& w, const QString& text) {
+    for (auto* b : w.findChildren<QPushButton*>()) {
+        if (b->text() == text) return b;
+    }
+    return nullptr;
+}
+
+TEST_F(MainWindowTest, buttons_open_their_dialogs_and_key_r_opens_rifle_practice) {
+    QtMainWindowView& w = start();
+    button(w, "PRACTISE")->click();
+    auto* practise = top_level<Practise_settings>();
+    ASSERT_NE(practise, nullptr);
+    EXPECT_FALSE(station->mainwindow().settings.bullet_test_mode);
+    practise->close();
+
+    button(w, "AMMUNITION TEST")->click();
+    EXPECT_TRUE(station->mainwindow().settings.bullet_test_mode);
+    EXPECT_FALSE(station->mainwindow().settings.clear_on_new_string);
+    EXPECT_NE(top_level<Practise_settings>(), nullptr);
+
+    button(w, "MATCH")->click();
+    EXPECT_NE(top_level<Match_settings>(), nullptr);
+
+    QTest::keyClick(&w, 'r');
+    EXPECT_EQ(station->mainwindow().discipline, "airrifle");
+    EXPECT_EQ(station->mainwindow().status, AppStatus::PRACTISE);
+    EXPECT_NE(windows.shooting_window(), nullptr);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(MainWindowTest, closing_the_window_shuts_the_station_down) {
