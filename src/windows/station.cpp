@@ -99,7 +99,8 @@ Station::~Station() {
 void Station::start() {
     start_window();
     // The search blocks for seconds per port; it starts once the window has been shown.
-    QTimer::singleShot(0, [this] { connect_and_start_ticks(); });
+    timer_context_ = std::make_unique<QObject>();
+    QTimer::singleShot(0, timer_context_.get(), [this] { connect_and_start_ticks(); });
 }
 
 void Station::start_window() {

@@ -18,6 +18,8 @@
 #include "target_link/tick_hooks.h"
 #include "target_link/tick_scheduler.h"
 
+class QObject;
+
 namespace halvik {
 
 class FileOpener;
@@ -151,7 +153,8 @@ class Station final : public StationShell,
     std::unique_ptr<UiThreadPoster> ui_poster_;
     std::unique_ptr<RangeLink> range_link_;
     std::unique_ptr<Services> services_;
-    std::unique_ptr<MatchPhases> phases_;  // the start of a remote match, the match phases
+    std::unique_ptr<MatchPhases> phases_;     // the start of a remote match, the match phases
+    std::unique_ptr<QObject> timer_context_;  // the start-up's deferred step goes with us
     bool connection_done_ = false;
     bool closing_ = false;
 };
