@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "core/main_window.h"
 #include "core/prompter.h"
+#include "core/safe_file_name.h"
 #include "session/discipline_catalogue.h"
 #include "session/score_rules.h"
 #include "session/session.h"
@@ -106,7 +107,9 @@ std::optional<std::string> Session::ask_pdf_name() {
         console::line("No file dialog available, no report written");
         return std::nullopt;
     }
-    const std::string proposed = main().settings.shooter_name + "_" + discipline + "_" + date;
+    // The shooter name may come from the range master: keep it from naming another folder.
+    const std::string proposed =
+        safe_file_name(main().settings.shooter_name + "_" + discipline + "_" + date);
     auto name = services_.prompter->save_file("Save PDF", {{"pdf file", "*.pdf"}}, proposed, ".pdf",
                                               documents_folder());
     if (!name || name->empty()) {
