@@ -11,6 +11,7 @@
 
 #include "match/match_log.h"
 #include "range_link/range_link.h"
+#include "target_link/calibration_file.h"
 #include "target_link/diagnostic_window.h"
 #include "ui/station_fixture.h"
 #include "windows/settings_window.h"
@@ -221,6 +222,24 @@ TEST_F(SettingsWindowTest,
     window->close();
     EXPECT_TRUE(station->mainwindow().listener_running);
     station->range_link().stop();
+}
+
+TEST_F(SettingsWindowTest, update_calibration_asks_first_and_keeps_the_calibration_it_cannot_send) {
+    const auto file = dir.root() / "target.cal";
+    CalibrationRecord other;
+    other.M1x = -99.5;
+    write_calibration_file(file, other);
+    prompter.open_answer = file.string();
+    open();
+    prompter.confirm = false;
+    click("UPDATE CALIBRATION");
+    EXPECT_EQ(prompter.shown,
+              std::vector<std::string>{"Warning|Replace current calibration data ?"});
+    prompter.confirm = true;
+    click("UPDATE CALIBRATION");  // no target to send it to
+    EXPECT_EQ(station->mainwindow().cal, CalibrationRecord{});
+    ASSERT_EQ(prompter.shown.size(), 3U);
+    EXPECT_NE(prompter.shown[2].find("not sent"), std::string::npos) << prompter.shown[2];
 }
 
 TEST_F(SettingsWindowTest, bluetooth_check_stops_at_once_without_a_port) {
