@@ -17,6 +17,9 @@ int face(const Args& args);
 int score(const Args& args);
 int locate(const Args& args);
 int calibrate(const Args& args);
+int report(const Args& args);
+int shots_report(const Args& args);
+int ammo_report(const Args& args);
 
 struct Subcommand {
     std::string_view name;
@@ -30,6 +33,12 @@ constexpr Subcommand subcommands[] = {
     {"locate", "locate [--cal FILE] [--fw VERSION] ICR1 ICR3 ICR4 ICR5 TEMP", locate},
     {"calibrate", "calibrate ARCHIVE.npz DISTANCES.txt [--fw VERSION] [--mode all|v] [-o FILE]",
      calibrate},
+    {"report", "report SESSION.npz --discipline ID [--decimals] [--name NAME] -o FILE.pdf", report},
+    {"shots-report",
+     "shots-report SESSION.npz --discipline ID [--printer-x X --printer-y Y] -o FILE.pdf",
+     shots_report},
+    {"ammo-report", "ammo-report SESSION.npz --discipline ID [--comment TEXT] -o FILE.pdf",
+     ammo_report},
 };
 
 int usage() {
