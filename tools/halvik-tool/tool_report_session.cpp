@@ -107,6 +107,7 @@ RescoredSession rescore(SessionArchiveData archive, const TargetFace& face, bool
         }
         ++next;
         r.decimals.push_back(hit.score);
+        r.position_decimals.push_back(hit.score);
         if (decimals) {
             r.counted.push_back(round_one_decimal(hit.score));
         } else {

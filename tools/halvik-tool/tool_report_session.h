@@ -35,9 +35,10 @@ std::optional<ReportOptions> parse_report_options(const std::string& name,
 // A saved session with every score worked out again from its position.
 struct RescoredSession {
     SessionArchiveData archive;
-    std::vector<double> counted;      // as the session counts them: whole or one decimal; miss 0
-    std::vector<double> decimals;     // the face's decimal scores; a miss 0.0
-    std::vector<int> inner_ten_list;  // 1-based shot numbers, integer scoring only
+    std::vector<double> counted;   // as the session counts them: whole or one decimal; miss 0
+    std::vector<double> decimals;  // the face's decimal scores; a miss 0.0
+    std::vector<double> position_decimals;  // the same without the misses: one per position
+    std::vector<int> inner_ten_list;        // 1-based shot numbers, integer scoring only
     int misses = 0;
 };
 
