@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <exception>
 #include <stdexcept>
 
 #include "core/clock.h"
@@ -18,6 +19,17 @@ namespace {
 
 constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Runs a step of the shot path and keeps its failure for later.
+template <typename Step>
+std::exception_ptr capture(Step step) {
+    try {
+        step();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
 
 std::string format_int(const char* format, int value) {
     char buffer[64];
@@ -226,14 +238,19 @@ void general_match::on_Shot() {
     }
     append_timestamp();
     show_counts();
-    feed_after_shot();
+    // A failed paper feed or log line still reaches the shot path, but only after the shot
+    // has been logged, its inner flag cleared and the match checks run: otherwise the next
+    // shot would show this one's "X", and the shot that ends a match or a third would not.
+    std::exception_ptr failure = capture([this] { feed_after_shot(); });
     if (match_part_) {
-        match_part_->log_shot();
+        std::exception_ptr log_failure = capture([this] { match_part_->log_shot(); });
+        if (!failure) failure = log_failure;
     }
     s.latest_shot_is_inner = false;
     if (match_part_) {
         match_part_->after_shot();
     }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void general_match::on_Miss() {
@@ -246,11 +263,12 @@ void general_match::on_Miss() {
     }
     append_timestamp();
     show_counts();
-    feed_after_shot();
+    const std::exception_ptr failure = capture([this] { feed_after_shot(); });
     s.latest_shot_is_inner = false;
     if (match_part_) {
         match_part_->after_miss();
     }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void general_match::show_counts() {

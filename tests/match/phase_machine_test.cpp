@@ -139,6 +139,44 @@ TEST(StandaloneMatch, shot_count_ends_the_match_and_added_shots_extend_it) {
     EXPECT_EQ(station.session().shot_counter, 5);
 }
 
+std::size_t line_count(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+}
+
+TEST(StandaloneMatch, a_failed_paper_feed_still_logs_the_shot_and_ends_the_match) {
+    MatchStation station;
+    station.main.settings.match_shots = 2;
+    station.open_match();
+    station.press(Button::StartSighters);
+    station.press(Button::EndSighters);
+    station.press(Button::StartMatch);
+    const auto log = station.match().log().path();
+    station.shoot(9.5);
+    const std::size_t lines = line_count(log);
+
+    station.port->fail_next_write();
+    EXPECT_THROW(station.shoot(10.5, 1.0), SerialError);  // an inner ten; the tick gets the error
+    EXPECT_EQ(line_count(log), lines + 1);
+    EXPECT_FALSE(station.session().latest_shot_is_inner);
+    EXPECT_EQ(station.status(), AppStatus::MATCH_ENDED_STANDALONE);
+    station.shoot(9.5);  // still counted: its cell is its score, not the previous "X"
+    EXPECT_EQ(station.view().cells.back().text, "9");
+
+    MatchStation missing;
+    missing.main.settings.match_shots = 1;
+    missing.open_match();
+    missing.press(Button::StartSighters);
+    missing.press(Button::EndSighters);
+    missing.press(Button::StartMatch);
+    missing.port->fail_next_write();
+    EXPECT_THROW(missing.miss(), SerialError);
+    EXPECT_EQ(missing.status(), AppStatus::MATCH_ENDED_STANDALONE);
+    EXPECT_TRUE(missing.view().shown(Element::MatchEndedSign));
+}
+
 TEST(StandaloneMatch, three_positions_pause_for_changeover_sighters_after_each_third) {
     MatchStation station("50m_3positions");
     station.main.settings.match_shots = 6;
