@@ -85,7 +85,11 @@ void self_calibrate::run() {
     } catch (const CalibrationFailed& e) {
         throw CalibrationAbandoned(step + ": " + e.what());
     } catch (const SerialError& e) {
-        throw CalibrationAbandoned(step + ": upload to the target failed: " + e.what());
+        // The fit's only write is the upload; in the replay it is the window's (a paper feed),
+        // after the upload went through.
+        const char* what_failed = step == "replaying the shots" ? ": a write to the target failed: "
+                                                                : ": upload to the target failed: ";
+        throw CalibrationAbandoned(step + what_failed + e.what());
     } catch (const CalibrationRangeError& e) {
         throw CalibrationAbandoned(step + ": upload to the target failed: " + e.what());
     }

@@ -168,5 +168,72 @@ TEST(AbandonedReplay, a_window_that_does_not_reopen_abandons_after_the_upload) {
     EXPECT_EQ(rig.cs.upload_writes().size(), 5u);
 }
 
+// A shooting window whose paper feed after a shown shot fails once it has been reopened, as a
+// target that is unplugged during the replay does.
+class FeedFailingWindow : public SessionParent, public ShootingWindowLink {
+  public:
+    FeedFailingWindow(FakeWindow& w, bool feed_fails) : w_(w), feed_fails_(feed_fails) {}
+    MainWindow& mainwindow() override { return w_.mainwindow(); }
+    ShootingWindowLink& link() override { return *this; }
+    Session& session() override { return w_.session(); }
+    Clock& clock() override { return w_.clock(); }
+    const std::vector<double>& timestamps() const override { return w_.timestamps(); }
+    std::string date() const override { return w_.date(); }
+    void set_start_time(double s) override { w_.set_start_time(s); }
+    void set_shot_counter_label(int n) override { w_.set_shot_counter_label(n); }
+    void set_total_label(const std::string& t) override { w_.set_total_label(t); }
+    void set_inner_tens_label(const std::string& t) override { w_.set_inner_tens_label(t); }
+    void redraw_score_board() override { w_.redraw_score_board(); }
+    void shots_removed_warning() override { w_.shots_removed_warning(); }
+    void show_calibrating_label() override { w_.show_calibrating_label(); }
+    SessionParent& reset() override {
+        next_ = std::make_unique<FeedFailingWindow>(dynamic_cast<FakeWindow&>(w_.reset()), true);
+        return *next_;
+    }
+    void reopen_serial() override {}
+
+    void record_frame(const std::array<std::uint16_t, 4>& c, int temp, int port) override {
+        w_.record_frame(c, temp, port);
+    }
+    void append_target_number(int number) override { w_.append_target_number(number); }
+    void add_shot(double x, double y) override { w_.add_shot(x, y); }
+    void add_miss() override { w_.add_miss(); }
+    void set_status(const std::string& text, const Colour& colour) override {
+        w_.set_status(text, colour);
+    }
+    void set_status_text(const std::string& text) override { w_.set_status_text(text); }
+    void set_status_colour(const Colour& colour) override { w_.set_status_colour(colour); }
+    void late_shot() override {}
+    void on_Miss() override {}
+    void clearTarget() override { w_.clearTarget(); }
+    void on_Shot() override {
+        if (feed_fails_) throw SerialError("paper feed: port gone");
+        w_.on_Shot();
+    }
+    void on_connection_lost() override {}
+    void on_connection_restored() override {}
+    void close() override {}
+
+  private:
+    FakeWindow& w_;
+    bool feed_fails_;
+    std::unique_ptr<FeedFailingWindow> next_;
+};
+
+TEST(AbandonedReplay, a_target_write_failing_in_the_replay_is_not_reported_as_the_upload) {
+    Rig rig;
+    FeedFailingWindow window(*rig.live, false);
+    SelfCalibrationLauncher launcher(rig.cs.station.main, rig.cs.prompter, &rig.cs.link,
+                                     rig.cs.opener, [&] { return &window; });
+    ConsoleCapture console;
+    EXPECT_THROW(launcher.self_calibrate("all"), CalibrationAbandoned);
+    const std::string status = rig.cs.station.window().status_text;
+    EXPECT_TRUE(status.starts_with("Calibration abandoned: replaying the shots: ")) << status;
+    EXPECT_NE(status.find("paper feed: port gone"), std::string::npos) << status;
+    EXPECT_EQ(status.find("upload"), std::string::npos) << status;
+    // The upload itself went through.
+    EXPECT_EQ(rig.cs.upload_writes().size(), 5u);
+}
+
 }  // namespace
 }  // namespace halvik
