@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "calibration/batch_solve.h"
+#include "calibration/trial_pool.h"
 #include "core/console.h"
 
 namespace halvik {
@@ -66,21 +67,23 @@ std::optional<DistanceComparison> compare_distances(const DistanceMatrix& locate
     return result;
 }
 
-std::vector<Point> match_shots(const std::vector<Point>& reference,
-                               const std::vector<Point>& positions) {
-    if (reference.size() != positions.size()) {
-        console::line("Shots don't match");
-        throw CalibrationFailed("the measured and the located groups differ in size");
-    }
-    const size_t n = positions.size();
-    const DistanceMatrix wanted = calc_distances(reference);
-    // A reordering only permutes the distances of the given positions, so they are formed once.
-    const DistanceMatrix given = calc_distances(positions);
+namespace {
 
-    std::vector<size_t> order(n);
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::vector<size_t> best_order = order;
-    double best_error = kErrorBound;
+struct BestOrder {
+    double error = kErrorBound;
+    std::vector<size_t> order;  // empty: none below the bound
+};
+
+// The orderings that start with `first`, in lexicographic order; the strictly smallest error
+// below the bound wins, the first on ties.
+BestOrder best_order_starting_with(size_t first, const DistanceMatrix& given,
+                                   const DistanceMatrix& wanted) {
+    const size_t n = given.size();
+    std::vector<size_t> order{first};
+    for (size_t i = 0; i < n; ++i) {
+        if (i != first) order.push_back(i);
+    }
+    BestOrder best;
     do {
         double abs_sum = 0;
         size_t pairs = 0;
@@ -91,11 +94,44 @@ std::vector<Point> match_shots(const std::vector<Point>& reference,
             }
         }
         const double error = abs_sum / static_cast<double>(pairs);
-        if (error < best_error) {
-            best_error = error;
-            best_order = order;
+        if (error < best.error) {
+            best.error = error;
+            best.order = order;
         }
-    } while (std::next_permutation(order.begin(), order.end()));
+    } while (std::next_permutation(order.begin() + 1, order.end()));
+    return best;
+}
+
+}  // namespace
+
+std::vector<Point> match_shots(const std::vector<Point>& reference,
+                               const std::vector<Point>& positions, unsigned threads) {
+    if (reference.size() != positions.size()) {
+        console::line("Shots don't match");
+        throw CalibrationFailed("the measured and the located groups differ in size");
+    }
+    const size_t n = positions.size();
+    const DistanceMatrix wanted = calc_distances(reference);
+    // A reordering only permutes the distances of the given positions, so they are formed once.
+    const DistanceMatrix given = calc_distances(positions);
+
+    // The orderings fall into n runs by their first index, in lexicographic order; each run is
+    // searched on its own and the runs are compared in order, which picks the same ordering as
+    // one search through all of them.
+    std::vector<BestOrder> runs(n);
+    TrialPool pool(n > 3 ? std::min<unsigned>(threads, static_cast<unsigned>(n)) : 1);
+    pool.run(n,
+             [&](size_t first) { runs[first] = best_order_starting_with(first, given, wanted); });
+
+    std::vector<size_t> best_order(n);
+    std::iota(best_order.begin(), best_order.end(), size_t{0});
+    double best_error = kErrorBound;
+    for (const BestOrder& run : runs) {
+        if (!run.order.empty() && run.error < best_error) {
+            best_error = run.error;
+            best_order = run.order;
+        }
+    }
 
     std::vector<Point> result;
     result.reserve(n);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "calibration/trial_pool.h"
 #include "location/geometry.h"
 
 namespace halvik {
@@ -29,8 +30,9 @@ std::optional<DistanceComparison> compare_distances(const DistanceMatrix& locate
 // The positions reordered to fit the reference group best: every ordering is tried in
 // lexicographic order and the strictly smallest distance error below 1000 mm wins (the first on
 // ties; the given order when none is below). Throws CalibrationFailed when the groups differ in
-// size. Exhaustive: n! orderings.
+// size. Exhaustive: n! orderings, searched on `threads` threads with the same result as on one.
 std::vector<Point> match_shots(const std::vector<Point>& reference,
-                               const std::vector<Point>& positions);
+                               const std::vector<Point>& positions,
+                               unsigned threads = default_fit_threads());
 
 }  // namespace halvik

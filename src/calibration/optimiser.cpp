@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 
@@ -12,9 +13,10 @@ namespace halvik {
 namespace {
 
 // The eight microphone coordinates in sweep order: M1x, M1y, M2x, M2y, M3x, M3y, M4x, M4y.
-std::array<double*, 8> coordinates(CalibrationRecord& c) {
-    return {&c.M1x, &c.M1y, &c.M2x, &c.M2y, &c.M3x, &c.M3y, &c.M4x, &c.M4y};
-}
+constexpr std::array<double CalibrationRecord::*, 8> kCoordinates = {
+    &CalibrationRecord::M1x, &CalibrationRecord::M1y, &CalibrationRecord::M2x,
+    &CalibrationRecord::M2y, &CalibrationRecord::M3x, &CalibrationRecord::M3y,
+    &CalibrationRecord::M4x, &CalibrationRecord::M4y};
 
 // An error that is not a number would never pass a stop test and the fit would never end.
 double checked(double error) {
@@ -40,22 +42,33 @@ double self_deviation(const CaptureRows& raw, const CalibrationRecord& cal, doub
     return checked(calc_all_shots(raw, cal, f, treshold, SolveMode::ALL).self_deviation);
 }
 
-// Tries `count` values of *value from `first_offset` steps below it upwards, each scored by
-// `error_of` (which reads *value); keeps the value with the smallest error, the first on ties.
+// Tries `count` values of the parameter from `first_offset` steps below its current value
+// upwards, each scored by `error_of` (a trial calibration in, its error out); keeps the value with
+// the smallest error, the first on ties. The trials run side by side on `pool`; the winner is
+// picked in trial order, so the result is the one-by-one result.
 template <typename ErrorOf>
-void sweep(double* value, double step, int count, int first_offset, ErrorOf error_of) {
-    const double start = *value;
+void sweep(TrialPool& pool, CalibrationRecord& current, double CalibrationRecord::*parameter,
+           double step, int count, int first_offset, const ErrorOf& error_of) {
+    const double start = current.*parameter;
+    std::vector<double> values(static_cast<std::size_t>(count));
+    std::vector<double> errors(values.size());
+    for (int k = 0; k < count; ++k) {
+        values[static_cast<std::size_t>(k)] = start + (k - first_offset) * step;
+    }
+    pool.run(values.size(), [&](std::size_t k) {
+        CalibrationRecord trial = current;
+        trial.*parameter = values[k];
+        errors[k] = error_of(trial);
+    });
     double best_value = start;
     double best_error = std::numeric_limits<double>::infinity();
-    for (int k = 0; k < count; ++k) {
-        *value = start + (k - first_offset) * step;
-        const double error = error_of();
-        if (error < best_error) {
-            best_error = error;
-            best_value = *value;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        if (errors[k] < best_error) {
+            best_error = errors[k];
+            best_value = values[k];
         }
     }
-    *value = best_value;
+    current.*parameter = best_value;
 }
 
 std::string values_text(const CalibrationRecord& cal) {
@@ -73,7 +86,7 @@ std::string values_text(const CalibrationRecord& cal) {
 
 CalibrationRecord calibrate(const CaptureRows& raw, const CalibrationRecord& cal, double f,
                             double treshold, const DistanceMatrix& measured, double init_sweep,
-                            FitMode mode) {
+                            FitMode mode, unsigned threads) {
     constexpr int kTrials = 20;
     constexpr int kBelow = 10;  // trials below the current value; the eleventh is the value
     if (raw.size() < 2) {
@@ -88,14 +101,18 @@ CalibrationRecord calibrate(const CaptureRows& raw, const CalibrationRecord& cal
         last = distance_comparison(raw, current, f, treshold, measured);
         return last.error;
     };
+    auto trial_error = [&](const CalibrationRecord& trial) {
+        return distance_comparison(raw, trial, f, treshold, measured).error;
+    };
     auto report_regression = [&] {
         console::printf("Regression parameters %.4f %.4f", last.slope, last.intercept);
     };
 
     console::printf("Error at start %.1fmm", error_now());
+    TrialPool pool(threads);
     double best_so_far = 1000;
     while (true) {
-        sweep(&current.v, speed_step, kTrials, kBelow, error_now);
+        sweep(pool, current, &CalibrationRecord::v, speed_step, kTrials, kBelow, trial_error);
         console::printf("Best v : %.1f", current.v);
         const double after_v = error_now();
         console::printf("error after v: %.2f", after_v);
@@ -104,10 +121,9 @@ CalibrationRecord calibrate(const CaptureRows& raw, const CalibrationRecord& cal
             return current;
         }
 
-        const auto coords = coordinates(current);
-        for (size_t i = 0; i < coords.size(); ++i) {
-            sweep(coords[i], coordinate_step, kTrials, kBelow, error_now);
-            console::printf("Best %d: %.1f", static_cast<int>(i), *coords[i]);
+        for (size_t i = 0; i < kCoordinates.size(); ++i) {
+            sweep(pool, current, kCoordinates[i], coordinate_step, kTrials, kBelow, trial_error);
+            console::printf("Best %d: %.1f", static_cast<int>(i), current.*kCoordinates[i]);
         }
         const double error = error_now();
         console::printf("Error after round %.3fmm", error);
@@ -124,21 +140,24 @@ CalibrationRecord calibrate(const CaptureRows& raw, const CalibrationRecord& cal
 }
 
 CalibrationRecord min_self_dev(const CaptureRows& raw, const CalibrationRecord& cal, double f,
-                               double treshold, double init_sweep) {
+                               double treshold, double init_sweep, unsigned threads) {
     constexpr int kTrials = 10;
     constexpr int kBelow = 5;
     CalibrationRecord current = cal;
-    auto error_now = [&] { return self_deviation(raw, current, f, treshold); };
+    auto trial_error = [&](const CalibrationRecord& trial) {
+        return self_deviation(raw, trial, f, treshold);
+    };
+    auto error_now = [&] { return trial_error(current); };
 
     console::line("Parameters to error calc 2 " + values_text(current));
     console::printf("Initial self error in min self dev function: %.2f", error_now());
     double step = init_sweep / kTrials;
+    TrialPool pool(threads);
     double best_so_far = 1000;
     while (true) {
-        const auto coords = coordinates(current);
-        for (size_t i = 0; i < coords.size(); ++i) {
-            sweep(coords[i], step, kTrials, kBelow, error_now);
-            console::printf("Best %d: %.1f", static_cast<int>(i), *coords[i]);
+        for (size_t i = 0; i < kCoordinates.size(); ++i) {
+            sweep(pool, current, kCoordinates[i], step, kTrials, kBelow, trial_error);
+            console::printf("Best %d: %.1f", static_cast<int>(i), current.*kCoordinates[i]);
         }
         const double error = error_now();
         console::printf("Error after round %.3fmm", error);

@@ -6,6 +6,7 @@
 
 #include "calibration/batch_solve.h"
 #include "calibration/distance_match.h"
+#include "calibration/trial_pool.h"
 #include "core/models.h"
 
 namespace halvik {
@@ -19,16 +20,20 @@ enum class FitMode {
 inline constexpr double kTightSweep = 0.5;  // firmware family 0
 inline constexpr double kLooseSweep = 20;   // other families
 
+// Both fits evaluate the trial values of a sweep on `threads` threads; the result, the console
+// lines and any failure are the same, bit for bit, as with one thread.
+
 // Distance fit: minimises the mean absolute difference between located and `measured` pair
 // distances. Returns `cal` with the fitted coordinates and sound speed. Throws
 // CalibrationFailed (a failing batch, a measured matrix of another size, fewer than two shots).
 CalibrationRecord calibrate(const CaptureRows& raw, const CalibrationRecord& cal, double f,
                             double treshold, const DistanceMatrix& measured, double init_sweep,
-                            FitMode mode);
+                            FitMode mode, unsigned threads = default_fit_threads());
 
 // Self-deviation fit: minimises the mean self deviation of the group. Returns `cal` with the
 // fitted coordinates; the sound speed is kept. Throws CalibrationFailed.
 CalibrationRecord min_self_dev(const CaptureRows& raw, const CalibrationRecord& cal, double f,
-                               double treshold, double init_sweep);
+                               double treshold, double init_sweep,
+                               unsigned threads = default_fit_threads());
 
 }  // namespace halvik

@@ -3,11 +3,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace halvik::console {
 namespace {
 std::mutex sink_mutex;
+thread_local std::vector<std::string>* thread_lines = nullptr;
 Sink& current_sink() {
     static Sink sink;
     return sink;
@@ -15,6 +17,10 @@ Sink& current_sink() {
 }  // namespace
 
 void line(const std::string& text) {
+    if (thread_lines) {
+        thread_lines->push_back(text);
+        return;
+    }
     std::lock_guard lock(sink_mutex);
     if (current_sink()) {
         current_sink()(text);
@@ -43,6 +49,18 @@ Sink set_sink(Sink sink) {
     Sink previous = std::move(current_sink());
     current_sink() = std::move(sink);
     return previous;
+}
+
+ThreadLines::ThreadLines() : previous_(thread_lines) {
+    thread_lines = &lines_;
+}
+
+ThreadLines::~ThreadLines() {
+    thread_lines = previous_;
+}
+
+std::vector<std::string> ThreadLines::take() {
+    return std::exchange(lines_, {});
 }
 
 }  // namespace halvik::console
