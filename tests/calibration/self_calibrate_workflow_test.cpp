@@ -142,7 +142,9 @@ TEST(SelfCalibrationWorkflow, recovers_speed_and_group_uploads_reports_and_repla
     EXPECT_EQ(g.cs.station.main.good_shots_counter, 5);
     EXPECT_TRUE(fresh.status_text.starts_with("Self deviation ")) << fresh.status_text;
     EXPECT_EQ(fresh.status_colour, "green");
-    EXPECT_NEAR(fresh.last_temp, 22.0, 0.3);  // the newest reading is the mean
+    // Replayed newest first, so the last frame shown is the oldest, read one count below the
+    // mean.
+    EXPECT_NEAR(fresh.last_temp, 22.0 - kDegreesPerCount, 1e-9);
 }
 
 TEST(SelfCalibrationWorkflow, small_initial_self_deviation_skips_the_self_deviation_fit) {
@@ -191,6 +193,32 @@ TEST(SelfCalibrationWorkflow, speed_only_mode_uploads_start_microphones_with_fit
     EXPECT_EQ(sent.offset_13, 0.0);
     EXPECT_EQ(sent.offset_24, 0.0);
     EXPECT_EQ(g.cs.upload_writes(), upload_of(sent));
+}
+
+TEST(SelfCalibrationWorkflow, speed_only_mode_on_an_air_target_starts_from_the_defaults) {
+    // Microphones far enough off that mode "all" would run the self-deviation fit, and a
+    // working calibration that differs from the defaults: the air target starts from the
+    // defaults and mode "v" moves no microphone.
+    GroupOnDisk g(target_needing_both_fits(), 10);
+    CalibrationRecord working;
+    working.M1x = -99.0;
+    working.M4y = 116.0;
+    working.v = 340;
+    working.vx_24 = 1.03;
+    working.offset_13 = 0.7;
+    working.cal_temp = 190;
+    g.cs.station.main.cal = working;
+    FakeWindow& window = g.cs.station.open_window();
+    ConsoleCapture console;
+    const self_calibrate cal(g.cs.io(&window), "v");
+
+    EXPECT_GT(cal.initial_self_deviation, 0.2);
+    EXPECT_FALSE(console.contains("Parameters to error calc 2"));
+    CalibrationRecord expected;  // the air target's defaults
+    expected.v = g.cs.station.main.cal.v;
+    expected.cal_temp = 179;
+    EXPECT_EQ(g.cs.station.main.cal, expected);
+    EXPECT_EQ(g.cs.upload_writes(), upload_of(expected));
 }
 
 TEST(SelfCalibrationWorkflow, temperature_model_of_the_mean_reading) {
