@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -118,7 +117,7 @@ int ammo_report(const std::vector<std::string>& args) {
     if (!o) return 2;
     return guarded("ammo-report", [&] {
         // The chart library draws only under a widgets application; no screen is needed.
-        if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "halvik-tool";
         static char* argv[] = {name, nullptr};
