@@ -35,6 +35,11 @@ class ShotSnapshotProvider {
         std::lock_guard lock(mutex_);
         source_ = source;
     }
+    // Clears the source only while it is this one: a window that opened meanwhile keeps its own.
+    void clear_source(const ShotSnapshotSource* source) {
+        std::lock_guard lock(mutex_);
+        if (source_ == source) source_ = nullptr;
+    }
     // No session open: no shots.
     ShotSnapshot snapshot() const {
         std::lock_guard lock(mutex_);

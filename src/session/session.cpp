@@ -66,6 +66,16 @@ Session::Session(SessionParent& owner, SessionServices services, std::unique_ptr
     target_image = target->target.clone();
     empty_target = target->target.clone();
     scale = target->scale;
+    if (services_.shot_snapshots != nullptr) {
+        services_.shot_snapshots->set_source(this);  // the all-shots reply reads this session
+    }
+}
+
+Session::~Session() {
+    // Waits for a snapshot in progress, so the listener never reads a session that is gone.
+    if (services_.shot_snapshots != nullptr) {
+        services_.shot_snapshots->clear_source(this);
+    }
 }
 
 MainWindow& Session::main() {

@@ -44,7 +44,7 @@ class Session : public ShotSnapshotSource {
     // catalogue's face (a test face, or a face chosen by the caller).
     explicit Session(SessionParent& parent, SessionServices services = {},
                      std::unique_ptr<TargetFace> face = nullptr);
-    ~Session() override = default;
+    ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/shot_snapshot.h"
 #include "faces/draw_functions.h"
 
 namespace halvik {
@@ -86,6 +87,8 @@ struct SessionServices {
     ReportWriter* reports = nullptr;
     Prompter* prompter = nullptr;
     Speaker* speaker = nullptr;  // null: the station's espeak-ng speaker
+    // Where the range link reads the match shots; the session registers itself for its life.
+    ShotSnapshotProvider* shot_snapshots = nullptr;
 };
 
 }  // namespace halvik

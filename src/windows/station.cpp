@@ -268,6 +268,7 @@ ShootingContext Station::shooting_context() {
     services.calibration = &services_->calibration;
     services.prompter = &devices_.prompter;
     services.speaker = &station_speaker();
+    services.shot_snapshots = &range_link_->shots();
     return ShootingContext{*mw_, devices_.clock, devices_.prompter, *this, services};
 }
 

@@ -1,0 +1,185 @@
+#include "integration/test_range_master.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string_view>
+
+namespace halvik::testing {
+namespace {
+
+constexpr std::string_view kEnd = "message end";
+
+sockaddr_in loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    return address;
+}
+
+int bound_port(int fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+// A port of the given socket type on 127.0.0.1 that nothing holds right now.
+int free_port(int type) {
+    const int fd = ::socket(AF_INET, type, 0);
+    sockaddr_in address = loopback(0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        throw std::runtime_error("no free loopback port");
+    }
+    const int port = bound_port(fd);
+    ::close(fd);
+    return port;
+}
+
+}  // namespace
+
+std::vector<std::string> MasterMessage::lines() const {
+    if (text.size() < kEnd.size() ||
+        std::string_view(text).substr(text.size() - kEnd.size()) != kEnd) {
+        return {};
+    }
+    std::vector<std::string> result;
+    std::string_view rest = std::string_view(text).substr(0, text.size() - kEnd.size());
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        if (end == std::string_view::npos) {
+            return {};  // a body line without its line feed
+        }
+        result.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
+    }
+    return result;
+}
+
+TestRangeMaster::TestRangeMaster() {
+    listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address = loopback(0);
+    if (listen_fd_ < 0 ||
+        ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listen_fd_, 16) != 0) {
+        throw std::runtime_error("test range master cannot listen");
+    }
+    port_out_ = bound_port(listen_fd_);
+    port_in_ = free_port(SOCK_STREAM);
+    broadcast_port_ = free_port(SOCK_DGRAM);
+    collector_ = std::thread([this] { collect(); });
+}
+
+TestRangeMaster::~TestRangeMaster() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    collector_.join();
+    ::close(listen_fd_);
+}
+
+int TestRangeMaster::free_tcp_port() {
+    return free_port(SOCK_STREAM);
+}
+
+void TestRangeMaster::configure(Settings_data& settings) const {
+    settings.master_ip_address = "127.0.0.1";
+    settings.port_in = port_in_;
+    settings.port_out = port_out_;
+    settings.broadcast_port = broadcast_port_;
+}
+
+std::string TestRangeMaster::command(int lane, const std::string& type,
+                                     const std::vector<std::string>& body, bool with_end) {
+    std::string text = std::to_string(lane) + "\n" + type + "\n";
+    for (const auto& line : body) text += line + "\n";
+    if (with_end) text += kEnd;
+    return text;
+}
+
+bool TestRangeMaster::send(const std::string& bytes, std::chrono::milliseconds limit,
+                           const std::function<void()>& between) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = loopback(port_in_);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            std::size_t sent = 0;
+            while (sent < bytes.size()) {
+                const auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                sent += static_cast<std::size_t>(n);
+            }
+            ::close(fd);
+            return sent == bytes.size();
+        }
+        ::close(fd);
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (between) between();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void TestRangeMaster::send_discovery(const std::string& payload) const {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address = loopback(broadcast_port_);
+    ::sendto(fd, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&address),
+             sizeof address);
+    ::close(fd);
+}
+
+std::vector<MasterMessage> TestRangeMaster::messages() const {
+    std::lock_guard lock(mutex_);
+    return messages_;
+}
+
+std::size_t TestRangeMaster::count() const {
+    std::lock_guard lock(mutex_);
+    return messages_.size();
+}
+
+bool TestRangeMaster::wait_for_count(std::size_t n, std::chrono::milliseconds limit,
+                                     const std::function<void()>& between) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (count() < n) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (between) between();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void TestRangeMaster::collect() {
+    while (true) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+        }
+        pollfd waiting{listen_fd_, POLLIN, 0};
+        if (::poll(&waiting, 1, 20) <= 0) continue;
+        const int fd = ::accept(listen_fd_, nullptr, nullptr);
+        if (fd < 0) continue;
+        // A station that never closes must not hold the collector.
+        timeval limit{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+        std::lock_guard lock(mutex_);
+        messages_.push_back({text, std::chrono::steady_clock::now()});
+    }
+}
+
+}  // namespace halvik::testing

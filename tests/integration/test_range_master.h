@@ -1,0 +1,78 @@
+#pragma once
+// A range master for tests, on loopback: a collector that accepts the station's connections on
+// `port_out` and keeps each message with the time it arrived, a command client that connects
+// to the station's `port_in`, and a discovery sender to `broadcast_port`. Built on plain
+// sockets, independent of the station's own socket code. Every port is chosen free by binding
+// port 0.
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/settings_data.h"
+
+namespace halvik::testing {
+
+struct MasterMessage {
+    std::string text;                               // everything the station sent, as sent
+    std::chrono::steady_clock::time_point arrived;  // when the station closed the connection
+    // The lines before the closing "message end"; empty when the closing is missing.
+    std::vector<std::string> lines() const;
+};
+
+class TestRangeMaster {
+  public:
+    // The collector listens at once; the two station ports are picked free but left unbound.
+    TestRangeMaster();
+    ~TestRangeMaster();
+    TestRangeMaster(const TestRangeMaster&) = delete;
+    TestRangeMaster& operator=(const TestRangeMaster&) = delete;
+
+    int port_out() const { return port_out_; }  // the collector
+    int port_in() const { return port_in_; }    // the station listens here
+    int broadcast_port() const { return broadcast_port_; }
+    // Points the station's link settings at this master (ports, address 127.0.0.1); allow_ip
+    // is left as it is.
+    void configure(Settings_data& settings) const;
+    // A TCP port on 127.0.0.1 that nothing listens on right now.
+    static int free_tcp_port();
+
+    // --- command client ---
+    // Lane line, type line, body lines (each ended by a line feed), then "message end" unless
+    // with_end is false.
+    static std::string command(int lane, const std::string& type,
+                               const std::vector<std::string>& body = {}, bool with_end = true);
+    // Connects to the station, sends the bytes and closes. The station listens for one
+    // connection at a time, so a refused connection is retried until `limit`; between attempts
+    // `between` runs (a test pumps its event loop there). False when no connection was made.
+    bool send(const std::string& bytes, std::chrono::milliseconds limit = std::chrono::seconds(5),
+              const std::function<void()>& between = {});
+    // One datagram to the discovery port.
+    void send_discovery(const std::string& payload) const;
+
+    // --- collector ---
+    std::vector<MasterMessage> messages() const;
+    std::size_t count() const;
+    // Waits until at least n messages arrived or the limit passed, running `between`
+    // (the test's event loop) every few milliseconds. Returns whether n arrived.
+    bool wait_for_count(std::size_t n, std::chrono::milliseconds limit,
+                        const std::function<void()>& between = {}) const;
+
+  private:
+    void collect();
+
+    int listen_fd_ = -1;
+    int port_out_ = 0;
+    int port_in_ = 0;
+    int broadcast_port_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<MasterMessage> messages_;
+    bool stopping_ = false;
+    std::thread collector_;
+};
+
+}  // namespace halvik::testing
