@@ -221,6 +221,33 @@ TEST(SelfCalibrationWorkflow, speed_only_mode_on_an_air_target_starts_from_the_d
     EXPECT_EQ(g.cs.upload_writes(), upload_of(expected));
 }
 
+// Mode "v" keeps the default microphones of an air target, so the replay's self deviation
+// grows with how far the true microphones are from them.
+TEST(SelfCalibrationWorkflow, replay_status_colour_follows_the_self_deviation) {
+    struct Case {
+        double microphones_off;  // mm
+        const char* colour;
+    };
+    for (const Case c : {Case{0.0, "green"}, Case{1.0, "yellow"}, Case{2.0, "red"}}) {
+        TrueTarget truth = air_target_off_nominal();
+        truth.cal.M1x += c.microphones_off;
+        truth.cal.M2y -= c.microphones_off;
+        truth.cal.M3x -= c.microphones_off / 2;
+        GroupOnDisk g(truth, 10);
+        FakeWindow& window = g.cs.station.open_window();
+        ConsoleCapture console;
+        const self_calibrate cal(g.cs.io(&window), "v");
+
+        FakeWindow& fresh = g.cs.station.window();
+        ASSERT_EQ(fresh.session().shots.size(), g.group.size()) << c.microphones_off;
+        char text[64];
+        std::snprintf(text, sizeof text, "Self deviation %.1fmm", fresh.last_shot_accuracy);
+        EXPECT_EQ(fresh.status_text, text) << c.microphones_off;
+        EXPECT_EQ(fresh.status_colour, c.colour)
+            << c.microphones_off << ": " << fresh.last_shot_accuracy;
+    }
+}
+
 TEST(SelfCalibrationWorkflow, temperature_model_of_the_mean_reading) {
     struct Case {
         double reading;
