@@ -178,9 +178,10 @@ void ShootingWindow::build(const WindowSetup& setup) {
     auto* control_grid = new QGridLayout(controls);
     control_grid->addWidget(button(Element::QuitButton, Button::Quit, controls, bsize), 0, 0);
     control_grid->addWidget(button(Element::AddShotButton, Button::AddShot, controls, bsize), 0, 1);
-    control_grid->addWidget(button(Element::ResetButton, Button::Reset, controls, bsize), 0, 2);
+    // RESET (practice) and ADD SHOT (standalone match) never show together: one column.
+    control_grid->addWidget(button(Element::ResetButton, Button::Reset, controls, bsize), 0, 1);
     elements_[Element::ResetButton]->setStyleSheet("background-color: red;");
-    control_grid->addWidget(button(Element::ReportButton, Button::Report, controls, bsize), 1, 2);
+    control_grid->addWidget(button(Element::ReportButton, Button::Report, controls, bsize), 0, 2);
     auto* shooter = button(Element::ShooterCommandButton, Button::ShooterCommand, controls, bsize);
     shooter->setStyleSheet("background-color: red;");
     control_grid->addWidget(shooter, 0, 3);
@@ -188,7 +189,7 @@ void ShootingWindow::build(const WindowSetup& setup) {
     status_->setWordWrap(true);
     set_point_size(status_, bsize);
     status_->setMaximumHeight(status_->fontMetrics().height() * 3);
-    control_grid->addWidget(status_, 2, 0, 1, 4);
+    control_grid->addWidget(status_, 1, 0, 1, 4);
 
     auto* boxes = new QFrame(this);
     boxes->setGeometry(x0 + rw / 2, H - bottom_h, rw - rw / 2, bottom_h);

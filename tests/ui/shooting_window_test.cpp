@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -109,6 +110,31 @@ TEST(ShootingWindowUi, closing_by_the_frame_runs_the_closing_handler) {
     EXPECT_EQ(station.main.status.load(), AppStatus::MAIN);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+// Row and column of an element in the grid of the control area.
+std::pair<int, int> grid_place(ShootingWindow& window, Element element) {
+    QWidget* widget = window.element(element);
+    auto* grid = qobject_cast<QGridLayout*>(widget->parentWidget()->layout());
+    if (!grid || grid->indexOf(widget) < 0) return {-1, -1};
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(widget), &row, &column, &rows, &columns);
+    return {row, column};
+}
+
+TEST(ShootingWindowUi, control_buttons_stand_left_to_right_in_one_row) {
+    UiStation station;
+    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    const std::vector<std::pair<Element, int>> columns = {
+        {Element::QuitButton, 0},   {Element::ResetButton, 1},          {Element::AddShotButton, 1},
+        {Element::ReportButton, 2}, {Element::ShooterCommandButton, 3},
+    };
+    for (auto [element, column] : columns) {
+        EXPECT_EQ(grid_place(*window, element), std::make_pair(0, column))
+            << static_cast<int>(element);
+    }
+    window->logic().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // With HALVIK_SHOOTING_SCREENSHOT naming a PNG file, the window with a few shots is saved there
