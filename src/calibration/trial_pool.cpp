@@ -2,9 +2,20 @@
 
 #include "core/console.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace halvik {
 
 unsigned default_fit_threads() {
+#if defined(__linux__)
+    // The cores this process may run on, which is fewer than the machine's when it is pinned.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+#endif
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 0 ? cores : 1;
 }
