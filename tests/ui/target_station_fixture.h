@@ -1,0 +1,149 @@
+#pragma once
+// The whole station on the desktop against the virtual target on a pseudo-terminal: the real
+// Qt windows on the offscreen platform, the Qt serial port, and pauses that run the event loop
+// as the station's own clock does, only a tenth as long.
+
+// The virtual target's header names a member `emit`, which Qt defines as a macro: it comes
+// before any Qt header.
+#include "target_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "session/shooting_window.h"
+#include "support/console_capture.h"
+#include "support/temp_data_dir.h"
+#include "target_link/last_port_file.h"
+#include "target_link/qt_serial_port.h"
+#include "ui/qt_app.h"
+#include "ui/recording_station_windows.h"
+#include "windows/qt_station_windows.h"
+
+namespace halvik::testing {
+
+class QuickEventLoopClock : public Clock {
+  public:
+    double now() override { return static_cast<double>(started_.elapsed()) / 1000.0 * 10; }
+    void pause(double seconds) override {
+        if (!(seconds > 0)) return;
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(std::lround(seconds * 100)), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+  private:
+    QElapsedTimer started_ = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+};
+
+// Runs the event loop until the condition holds; false when the deadline passes first.
+template <class Condition>
+bool run_until(Condition condition, int timeout_ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeout_ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The scripted prompter, also answering text questions ("Remove shot") from a queue.
+class TextAnsweringPrompter : public ScriptedPrompter {
+  public:
+    std::optional<std::string> ask_text(const std::string& title, const std::string& prompt,
+                                        const std::string&) override {
+        asked.push_back(title + "|" + prompt);
+        if (texts.empty()) return std::nullopt;
+        auto answer = texts.front();
+        texts.pop_front();
+        return answer;
+    }
+    std::deque<std::optional<std::string>> texts;
+};
+
+// The first visible top-level window of that class.
+template <class Window>
+Window* visible_top_level() {
+    for (auto* top : QApplication::topLevelWidgets()) {
+        if (auto* w = qobject_cast<Window*>(top); w && w->isVisible()) return w;
+    }
+    return nullptr;
+}
+
+inline QPushButton* button_with_text(QWidget& parent, const QString& text) {
+    for (auto* b : parent.findChildren<QPushButton*>()) {
+        if (b->text() == text) return b;
+    }
+    return nullptr;
+}
+
+// A target that the last-port file names, and a station started against it.
+class StationOnTarget : public ::testing::Test {
+  protected:
+    StationOnTarget() {
+        ensure_qapplication();
+        sim::SimOptions options;
+        options.link_path = (dir.root() / "ttyTARGET").string();
+        options.seed = 11;
+        target = std::make_unique<sim::TargetSim>(options);
+        target->start();
+        std::filesystem::create_directories(dir.data_dir());
+        write_last_port(dir.data_dir(), options.link_path);
+    }
+    ~StationOnTarget() override {
+        if (station) station->on_closing();
+        windows.delete_windows();
+        station.reset();
+        target->stop();
+    }
+    // Starts the station as the program does and waits for the connection procedure.
+    Station& start_station() {
+        station = std::make_unique<Station>(
+            StationDevices{factory, clock, prompter, [this] { return listed_ports; }, &opener},
+            windows);
+        station->start();
+        EXPECT_TRUE(run_until([this] { return station->connection_done(); }, 20000));
+        return *station;
+    }
+    ShootingWindow* shooting_window() const {
+        return qobject_cast<ShootingWindow*>(windows.shooting_window());
+    }
+    // Fires a shot and waits until the window's session has counted one more score.
+    bool fire(double x, double y) {
+        Session& session = shooting_window()->logic().session();
+        const std::size_t before = session.all_shots.size();
+        target->shot(x, y);
+        return run_until([&] { return session.all_shots.size() > before; }, 5000);
+    }
+
+    TempDataDir dir;
+    ConsoleCapture console;
+    std::unique_ptr<sim::TargetSim> target;
+    QuickEventLoopClock clock;
+    QtSerialPortFactory factory;
+    TextAnsweringPrompter prompter;
+    NoFileOpener opener;
+    std::vector<std::string> listed_ports;
+    QtStationWindows windows;
+    std::unique_ptr<Station> station;
+};
+
+}  // namespace halvik::testing
