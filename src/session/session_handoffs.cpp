@@ -156,7 +156,13 @@ void Session::print_shots() {
     const Settings_data& settings = main().settings;
     const std::string title =
         "Shots Report - " + settings.shooter_name + ", " + discipline + ", " + date;
-    services_.reports->print_shots_report({title, all_shots_decimals, shots, *filename,
+    // The table pairs each position with its own score, so a miss (a score without a position)
+    // must not shift the scores of the later shots.
+    std::vector<double> positioned_scores;
+    for (const ShotSnapshotEntry& entry : shot_snapshot().shots) {
+        if (entry.position) positioned_scores.push_back(entry.score);
+    }
+    services_.reports->print_shots_report({title, positioned_scores, shots, *filename,
                                            settings.printer_X, settings.printer_Y, caliber});
 }
 

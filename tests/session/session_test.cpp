@@ -566,6 +566,23 @@ TEST(SessionReports, shots_printout_carries_title_scale_and_calibre) {
     EXPECT_DOUBLE_EQ(p.caliber, 4.5);
 }
 
+TEST(SessionReports, shots_printout_pairs_each_position_with_its_own_score_after_a_miss) {
+    FakeStation station;
+    station.prompter.file_answer = "/tmp/p.pdf";
+    Session& s = station.open_window().session();
+    s.add_shot(9.7, 1);
+    s.add_miss();
+    s.add_shot(8.4, 1);
+    s.print_shots();
+    ASSERT_EQ(station.reports.printouts.size(), 1u);
+    const ShotsPrintout& p = station.reports.printouts[0];
+    ASSERT_EQ(p.shots.size(), 2u);
+    // Oldest first, one score per position: the miss's 0.0 is not among them.
+    EXPECT_EQ(p.shot_values,
+              (std::vector<double>{s.all_shots_decimals[0], s.all_shots_decimals[2]}));
+    EXPECT_NE(s.all_shots_decimals[2], 0.0);
+}
+
 TEST(SessionReports, ammunition_test_report_uses_the_centred_new_session) {
     FakeStation station;
     station.prompter.file_answer = "/tmp/b.pdf";
