@@ -62,6 +62,9 @@ std::optional<long long> parse_decimal_integer(std::string_view text) {
     text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
     if (text.front() == '+') {
         text.remove_prefix(1);
+        if (text.empty() || text.front() == '-') {
+            return std::nullopt;  // "+-0" is no number, and must not read as lane 0
+        }
     }
     long long value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
