@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/models.h"
+#include "session/npz_writer.h"
 #include "support/synthetic_frame.h"
 
 namespace halvik::testing {
@@ -33,12 +34,7 @@ QString tool_path() {
     return QString::fromStdString((build / "tools" / "halvik-tool" / "halvik-tool").string());
 }
 
-LocateRun run_locate(const SyntheticFrame& fr, QStringList options = {}) {
-    QStringList args{"locate"};
-    args << options;
-    for (int v : {int{fr.ICR1}, int{fr.ICR3}, int{fr.ICR4}, int{fr.ICR5}, fr.temp}) {
-        args << QString::number(v);
-    }
+LocateRun run_tool(const QStringList& args) {
     QProcess p;
     p.start(tool_path(), args);
     LocateRun r;
@@ -49,6 +45,35 @@ LocateRun run_locate(const SyntheticFrame& fr, QStringList options = {}) {
     r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = p.readAllStandardOutput().toStdString();
     return r;
+}
+
+LocateRun run_locate(const SyntheticFrame& fr, QStringList options = {}) {
+    QStringList args{"locate"};
+    args << options;
+    for (int v : {int{fr.ICR1}, int{fr.ICR3}, int{fr.ICR4}, int{fr.ICR5}, fr.temp}) {
+        args << QString::number(v);
+    }
+    return run_tool(args);
+}
+
+// A saved session holding `frames` (oldest first, as the session stores them).
+void write_session(const std::filesystem::path& file, const std::vector<SyntheticFrame>& frames) {
+    std::vector<std::int64_t> raw;
+    std::vector<std::int64_t> temp;
+    std::vector<double> shots;
+    for (const auto& fr : frames) {
+        raw.insert(raw.end(), {fr.ICR1, fr.ICR3, fr.ICR4, fr.ICR5});
+        temp.push_back(fr.temp);
+        shots.insert(shots.end(), {0.0, 0.0});
+    }
+    write_npz(file, {{"shots", npy_float64(shots, {frames.size(), 2})},
+                     {"raw", npy_int64(raw, {frames.size(), 4})},
+                     {"timestamps", npy_float64({}, {0})},
+                     {"discipline", npy_int64({2}, {1})},
+                     {"scores", npy_float64({}, {0})},
+                     {"name", npy_text("Tester")},
+                     {"temp", npy_int64(temp, {frames.size()})},
+                     {"date", npy_text("18-Dec-2026")}});
 }
 
 struct Printed {
@@ -155,6 +180,53 @@ TEST(LocateTool, refusals_print_the_station_texts) {
         EXPECT_EQ(run.exit_code, 1) << c.text;
         EXPECT_EQ(run.out, c.text + "\n");
     }
+}
+
+TEST(LocateSessionTool, prints_one_line_per_frame_as_the_single_frame_form_does) {
+    const CalibrationRecord cal;
+    const struct {
+        QStringList options;
+        double f;
+    } setups[] = {{{}, kDefaultTimerRate}, {{"--fw", "1500"}, kSlowTimerRate}};
+    for (const auto& setup : setups) {
+        SCOPED_TRACE(setup.options.join(' ').toStdString());
+        const std::vector<SyntheticFrame> frames{
+            frame_for_shot(-37.5, 52.25, cal, setup.f, 175),
+            SyntheticFrame{0, 0, 0, 0, 0},                // a late shot
+            frame_for_shot(250, 250, cal, setup.f, 175),  // beyond the limits
+            frame_for_shot(70, -20, cal, setup.f, 260),   // a warm frame
+        };
+        QTemporaryDir dir;
+        const auto file = std::filesystem::path(dir.path().toStdString()) / "session.npz";
+        write_session(file, frames);
+
+        QStringList args{"locate", "--session", QString::fromStdString(file.string())};
+        args << setup.options;
+        const auto batch = run_tool(args);
+        EXPECT_EQ(batch.exit_code, 0) << batch.out;
+        std::string expected;
+        for (const auto& fr : frames) expected += run_locate(fr, setup.options).out;
+        EXPECT_EQ(batch.out, expected);
+
+        std::istringstream lines(batch.out);
+        std::string first, second;
+        std::getline(lines, first);
+        std::getline(lines, second);
+        const Printed p = parse(first);
+        EXPECT_NEAR(p.x, -37.5, 0.3);
+        EXPECT_NEAR(p.y, 52.25, 0.3);
+        EXPECT_EQ(second, "Late shot !");
+    }
+}
+
+TEST(LocateSessionTool, an_unreadable_session_fails_and_a_frame_beside_it_is_a_usage_error) {
+    QTemporaryDir dir;
+    const auto missing = QString::fromStdString(
+        (std::filesystem::path(dir.path().toStdString()) / "none.npz").string());
+    const auto run = run_tool({"locate", "--session", missing});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run_tool({"locate", "--session", missing, "1", "2", "3", "4", "5"}).exit_code, 2);
 }
 
 TEST(LocateTool, bad_arguments_are_usage_errors) {

@@ -30,7 +30,8 @@ struct Subcommand {
 constexpr Subcommand subcommands[] = {
     {"face", "face CLASS [--shot X,Y[,N]]... [--calibre MM] [--numbers] -o FILE.png", face},
     {"score", "score CLASS X Y", score},
-    {"locate", "locate [--cal FILE] [--fw VERSION] ICR1 ICR3 ICR4 ICR5 TEMP", locate},
+    {"locate", "locate [--cal FILE] [--fw VERSION] (ICR1 ICR3 ICR4 ICR5 TEMP | --session FILE.npz)",
+     locate},
     {"calibrate", "calibrate ARCHIVE.npz DISTANCES.txt [--fw VERSION] [--mode all|v] [-o FILE]",
      calibrate},
     {"report", "report SESSION.npz --discipline ID [--decimals] [--name NAME] -o FILE.pdf", report},

@@ -1,6 +1,8 @@
 // halvik-tool locate [--cal FILE] [--fw VERSION] ICR1 ICR3 ICR4 ICR5 TEMP: runs the station's
 // acceptance arithmetic on one saved frame and prints "x y self_deviation" in mm with four
 // decimals ("-" when no control figure exists), or the text the station would show instead.
+// halvik-tool locate --session SESSION.npz [--cal FILE] [--fw VERSION]: the same for every frame
+// of a saved session, one line per frame, oldest first as the archive keeps them.
 
 #include <stdlib.h>
 
@@ -13,6 +15,7 @@
 #include "core/console.h"
 #include "core/settings_data.h"
 #include "location/locate_frame.h"
+#include "session/npz_reader.h"
 #include "target_link/calibration_file.h"
 #include "tool_args.h"
 
@@ -47,8 +50,70 @@ Settings_data default_settings() {
 int locate_usage() {
     std::fprintf(stderr,
                  "usage: halvik-tool locate [--cal FILE] [--fw VERSION] ICR1 ICR3 ICR4 "
-                 "ICR5 TEMP\n");
+                 "ICR5 TEMP\n"
+                 "       halvik-tool locate --session SESSION.npz [--cal FILE] [--fw VERSION]\n");
     return 2;
+}
+
+// Prints the frame's line; true when the shot was located.
+bool print_frame(LocateInput in, const Settings_data& settings) {
+    in.allowed_error = settings.allowed_error;
+    in.warning_treshold = settings.warning_treshold;
+    in.debug = settings.debug;
+    const auto& c = in.captures;
+    if (c[0] == 0 && c[1] == 0 && c[2] == 0 && c[3] == 0) {
+        std::printf("%s\n", in.temp == 0 ? "Late shot !" : "Abandon ghost shot");
+        return false;
+    }
+    const LocateResult result = locate_frame(in);
+    if (const Refused* refused = result.refused()) {
+        std::printf("%s\n", refusal_text(*refused).c_str());
+        return false;
+    }
+    const Located& located = *result.located();
+    const Point x = scale_position(located.position, settings.scale);
+    if (located.self_deviation) {
+        std::printf("%.4f %.4f %.4f\n", x.x, x.y, *located.self_deviation);
+    } else {
+        std::printf("%.4f %.4f -\n", x.x, x.y);
+    }
+    return true;
+}
+
+// Every frame of the archive; a refused frame is a line of the output, not a failure.
+int locate_session(const std::filesystem::path& file, const LocateInput& base) {
+    SessionArchiveData archive;
+    try {
+        archive = read_session_archive(file);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "halvik-tool locate: %s: %s\n", file.string().c_str(), e.what());
+        return 1;
+    }
+    if (archive.temp.size() != archive.raw.size()) {
+        std::fprintf(stderr,
+                     "halvik-tool locate: %s holds %zu frames but %zu temperature readings\n",
+                     file.string().c_str(), archive.raw.size(), archive.temp.size());
+        return 1;
+    }
+    for (std::size_t i = 0; i < archive.raw.size(); ++i) {
+        for (int capture : archive.raw[i]) {
+            if (capture < 0 || capture > 65535) {
+                std::fprintf(stderr, "halvik-tool locate: frame %zu of %s is not timer counts\n",
+                             i + 1, file.string().c_str());
+                return 1;
+            }
+        }
+    }
+    const Settings_data settings = default_settings();
+    for (std::size_t i = 0; i < archive.raw.size(); ++i) {
+        LocateInput in = base;
+        const auto& row = archive.raw[i];
+        in.captures = {static_cast<std::uint16_t>(row[0]), static_cast<std::uint16_t>(row[1]),
+                       static_cast<std::uint16_t>(row[2]), static_cast<std::uint16_t>(row[3])};
+        in.temp = archive.temp[i];
+        print_frame(in, settings);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -58,12 +123,15 @@ int locate(const std::vector<std::string>& args) {
     console::set_sink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     CalibrationRecord cal;
     std::uint16_t version = 0;
+    std::optional<std::filesystem::path> session;
     std::vector<std::string> values;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--cal" || args[i] == "--fw") {
+        if (args[i] == "--cal" || args[i] == "--fw" || args[i] == "--session") {
             if (i + 1 >= args.size()) return locate_usage();
             const std::string& value = args[++i];
-            if (args[i - 1] == "--fw") {
+            if (args[i - 1] == "--session") {
+                session = value;
+            } else if (args[i - 1] == "--fw") {
                 const auto v = parse_u16(value);
                 if (!v) {
                     std::fprintf(stderr, "halvik-tool locate: bad firmware version \"%s\"\n",
@@ -83,6 +151,14 @@ int locate(const std::vector<std::string>& args) {
             values.push_back(args[i]);
         }
     }
+    LocateInput in;
+    in.cal = cal;
+    in.fw_version = version;
+    in.f = timer_rate_for_version(version, kDefaultTimerRate);
+    if (session) {
+        if (!values.empty()) return locate_usage();
+        return locate_session(*session, in);
+    }
     if (values.size() != 5) return locate_usage();
     std::array<std::uint16_t, 5> numbers{};
     for (std::size_t i = 0; i < 5; ++i) {
@@ -94,35 +170,9 @@ int locate(const std::vector<std::string>& args) {
         }
         numbers[i] = *v;
     }
-
-    LocateInput in;
     in.captures = {numbers[0], numbers[1], numbers[2], numbers[3]};
     in.temp = numbers[4];
-    in.cal = cal;
-    in.fw_version = version;
-    in.f = timer_rate_for_version(version, kDefaultTimerRate);
-    const Settings_data settings = default_settings();
-    in.allowed_error = settings.allowed_error;
-    in.warning_treshold = settings.warning_treshold;
-    in.debug = settings.debug;
-
-    if (numbers[0] == 0 && numbers[1] == 0 && numbers[2] == 0 && numbers[3] == 0) {
-        std::printf("%s\n", in.temp == 0 ? "Late shot !" : "Abandon ghost shot");
-        return 1;
-    }
-    const LocateResult result = locate_frame(in);
-    if (const Refused* refused = result.refused()) {
-        std::printf("%s\n", refusal_text(*refused).c_str());
-        return 1;
-    }
-    const Located& located = *result.located();
-    const Point x = scale_position(located.position, settings.scale);
-    if (located.self_deviation) {
-        std::printf("%.4f %.4f %.4f\n", x.x, x.y, *located.self_deviation);
-    } else {
-        std::printf("%.4f %.4f -\n", x.x, x.y);
-    }
-    return 0;
+    return print_frame(in, default_settings()) ? 0 : 1;
 }
 
 }  // namespace halvik::tool
