@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
 
 #include "core/console.h"
 #include "faces/draw_functions.h"
@@ -36,6 +38,11 @@ void set_point_size(QWidget* widget, int point_size, bool bold = false) {
     font.setPointSize(std::max(1, point_size));
     font.setBold(bold);
     widget->setFont(font);
+}
+
+// A widget at least `chars` characters of its font wide (at most `limit` pixels).
+void set_width_chars(QWidget* widget, int chars, int limit) {
+    widget->setMinimumWidth(std::min(limit, chars * widget->fontMetrics().horizontalAdvance('0')));
 }
 
 constexpr const char* kRaisedRed =
@@ -108,20 +115,30 @@ void ShootingWindow::build(const WindowSetup& setup) {
     button(Element::Feed, Button::Feed, face_, bsize);
     label(Element::ConnectionLost, face_, 40)->setStyleSheet("color: red;");
     label(Element::CalibratingSign, face_, 2 * bsize)->setStyleSheet(kRaisedRed);
-    for (auto [sign, size] :
-         {std::pair{Element::LateShotSign, 2 * bsize}, std::pair{Element::ShotsDoneSign, 2 * bsize},
-          std::pair{Element::ShotsRemovedSign, bsize}, std::pair{Element::DebugModeSign, bsize},
-          std::pair{Element::ShooterMessage, 2 * bsize}}) {
-        label(sign, face_, size)->setStyleSheet(kRaisedRed);
+    // The signs at the top centre and the big phase elements are a number of characters wide.
+    for (auto [sign, size, chars] : {std::tuple{Element::LateShotSign, 2 * bsize, 20},
+                                     std::tuple{Element::ShotsDoneSign, 2 * bsize, 20},
+                                     std::tuple{Element::ShotsRemovedSign, bsize, 25},
+                                     std::tuple{Element::DebugModeSign, bsize, 25},
+                                     std::tuple{Element::ShooterMessage, 2 * bsize, 25}}) {
+        QLabel* widget = label(sign, face_, size);
+        widget->setStyleSheet(kRaisedRed);
+        set_width_chars(widget, chars, side);
     }
     for (Element big : {Element::MatchEndedSign, Element::CommandSign}) {
-        label(big, face_, 3 * bsize)->setStyleSheet(kRaisedRed);
+        QLabel* widget = label(big, face_, 3 * bsize);
+        widget->setStyleSheet(kRaisedRed);
+        set_width_chars(widget, 20, side);
     }
-    button(Element::StartSightersButton, Button::StartSighters, face_, 3 * bsize)
-        ->setStyleSheet(kRaisedRed);
-    button(Element::StartMatchButton, Button::StartMatch, face_, 3 * bsize)
-        ->setStyleSheet(kRaisedRed);
-    label(Element::Countdown, face_, 60)->setStyleSheet(kRaisedRed);
+    for (auto [big, action] : {std::pair{Element::StartSightersButton, Button::StartSighters},
+                               std::pair{Element::StartMatchButton, Button::StartMatch}}) {
+        QPushButton* widget = button(big, action, face_, 3 * bsize);
+        widget->setStyleSheet(kRaisedRed);
+        set_width_chars(widget, 20, side);
+    }
+    QLabel* countdown = label(Element::Countdown, face_, 60);
+    countdown->setStyleSheet(kRaisedRed);
+    set_width_chars(countdown, 3, side);
 
     target_buttons_ = new QWidget(face_);
     auto* target_layout = new QVBoxLayout(target_buttons_);
@@ -166,10 +183,14 @@ void ShootingWindow::build(const WindowSetup& setup) {
               std::pair{Element::SetLoadTimeButton, Button::SetLoadTime},
               std::pair{Element::TimerStartButton, Button::TimerStart},
               std::pair{Element::TimerStopButton, Button::TimerStop}}) {
-            row->addWidget(button(element, action, timer, bsize - 4));
+            QPushButton* widget = button(element, action, timer, bsize - 4);
+            widget->setMinimumHeight(3 * widget->fontMetrics().lineSpacing());
+            row->addWidget(widget);
         }
         auto* description = label(Element::TimerDescription, timer, ssize - 2);
         description->setWordWrap(true);
+        set_width_chars(description, 35, rw);
+        description->setMinimumHeight(2 * description->fontMetrics().lineSpacing());
         row->addWidget(description, 1);
     }
 

@@ -137,6 +137,32 @@ TEST(ShootingWindowUi, control_buttons_stand_left_to_right_in_one_row) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST(ShootingWindowUi, signs_and_big_phase_elements_are_their_characters_wide) {
+    UiStation station;
+    station.main.settings.timer = true;
+    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    const std::vector<std::pair<Element, int>> widths = {
+        {Element::LateShotSign, 20},     {Element::ShotsDoneSign, 20},
+        {Element::ShotsRemovedSign, 25}, {Element::DebugModeSign, 25},
+        {Element::ShooterMessage, 25},   {Element::MatchEndedSign, 20},
+        {Element::CommandSign, 20},      {Element::StartSightersButton, 20},
+        {Element::StartMatchButton, 20}, {Element::Countdown, 3},
+    };
+    general_match& logic = window->logic();
+    for (auto [element, chars] : widths) {
+        QWidget* widget = window->element(element);
+        ASSERT_NE(widget, nullptr) << static_cast<int>(element);
+        const int wanted = chars * widget->fontMetrics().horizontalAdvance('0');
+        ASSERT_LT(wanted, window->face_label()->width());  // not capped on this screen
+        logic.set_text(element, "1");  // placed for a short text, it keeps its width
+        EXPECT_GE(widget->width(), wanted) << static_cast<int>(element);
+    }
+    auto* start = window->element(Element::TimerStartButton);
+    EXPECT_GE(start->minimumHeight(), 3 * start->fontMetrics().lineSpacing());
+    window->logic().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // With HALVIK_SHOOTING_SCREENSHOT naming a PNG file, the window with a few shots is saved there
 // (run under Xvfb for the user guide's picture).
 TEST(ShootingWindowUi, a_few_shots_on_screen) {
