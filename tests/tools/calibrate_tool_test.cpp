@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,10 +46,13 @@ class CalibrateTool : public ::testing::Test {
         write_distance_file(folder_ / "holes.csv", group_);
     }
 
-    ToolRun run(QStringList args) {
+    // `typed` goes to the tool's standard input, which is then closed.
+    ToolRun run(QStringList args, const std::string& typed = "") {
         QProcess p;
         p.setWorkingDirectory(dir_.path());
         p.start(tool_path(), QStringList{"calibrate"} << args);
+        p.write(typed.data(), static_cast<qint64>(typed.size()));
+        p.closeWriteChannel();
         ToolRun r;
         if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
             ADD_FAILURE() << "cannot run " << tool_path().toStdString();
@@ -90,10 +94,10 @@ TEST_F(CalibrateTool, fits_prints_and_writes_the_calibration_file) {
     // Within half of the fit's 1 m/s speed step (see the workflow tests).
     EXPECT_NEAR(fitted.v, truth_.cal.v, 0.5);
     EXPECT_EQ(fitted.cal_temp, 179);
-    char v_line[64];
-    std::snprintf(v_line, sizeof v_line, "v         %.4f\n", fitted.v);
-    EXPECT_NE(r.out.find(v_line), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("final self deviation "), std::string::npos) << r.out;
+    // What it prints is the calibration file itself, the summary as comments.
+    EXPECT_EQ(parse_calibration(r.out), fitted) << r.out;
+    EXPECT_EQ(r.out.rfind(read("lastcal.cal"), 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("# final self deviation "), std::string::npos) << r.out;
     EXPECT_TRUE(std::filesystem::exists(folder_ / "report.pdf"));
     // The workflow's notes go to standard error.
     EXPECT_NE(r.err.find("Initial self error: "), std::string::npos) << r.err;
@@ -118,6 +122,29 @@ TEST_F(CalibrateTool, speed_only_mode_keeps_the_start_calibration_microphones) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / "lastcal.cal"));
 }
 
+TEST_F(CalibrateTool, without_a_distance_file_the_distances_are_typed_in_pair_by_pair) {
+    const ToolRun from_file = run({"group.npz", "holes.csv", "-o", "file.cal"});
+    ASSERT_EQ(from_file.exit_code, 0) << from_file.err;
+
+    // The same distances, as the operator types them: 1-2, 1-3, ..., 4-5.
+    std::string typed;
+    for (std::size_t a = 0; a < group_.size(); ++a) {
+        for (std::size_t b = a + 1; b < group_.size(); ++b) {
+            char answer[32];
+            std::snprintf(answer, sizeof answer, "%.1f\n",
+                          std::hypot(group_[a].x - group_[b].x, group_[a].y - group_[b].y));
+            typed += answer;
+        }
+    }
+    const ToolRun typed_in = run({"group.npz", "-o", "typed.cal"}, typed);
+    ASSERT_EQ(typed_in.exit_code, 0) << typed_in.err;
+    EXPECT_EQ(read_calibration_file(folder_ / "typed.cal"),
+              read_calibration_file(folder_ / "file.cal"));
+    EXPECT_NE(typed_in.err.find("Enter distance between shots 1 and 2 "), std::string::npos);
+    EXPECT_NE(typed_in.err.find("Enter distance between shots 4 and 5 "), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "cal_report.pdf"));
+}
+
 TEST_F(CalibrateTool, failures_and_bad_usage_write_nothing) {
     std::ofstream(folder_ / "three.csv") << "s;1;2;3\n1;0;10;10\n2;;0;30\n3;;;0\n";
     const struct {
@@ -128,7 +155,10 @@ TEST_F(CalibrateTool, failures_and_bad_usage_write_nothing) {
         {{"missing.npz", "holes.csv"}, 1, "calibration abandoned: loading the shot data"},
         {{"group.npz", "three.csv"}, 1, "Shots don't match"},
         {{"group.npz", "holes.csv", "--cal", "none.cal"}, 1, "none.cal"},
-        {{"group.npz"}, 2, "usage: halvik-tool calibrate"},
+        {{}, 2, "usage: halvik-tool calibrate"},
+        {{"group.npz", "holes.csv", "more.csv"}, 2, "usage: halvik-tool calibrate"},
+        // No distance file and nothing typed: every distance is 0, no group can be rebuilt.
+        {{"group.npz"}, 1, "calibration abandoned: loading the shot data"},
         {{"group.npz", "holes.csv", "--mode", "xy"}, 2, "mode is \"all\" or \"v\""},
         {{"group.npz", "holes.csv", "--fw", "1.5"}, 2, "bad firmware version"},
         {{"group.npz", "holes.csv", "-o"}, 2, "-o needs a value"},

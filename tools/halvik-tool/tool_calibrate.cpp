@@ -1,9 +1,13 @@
-// halvik-tool calibrate ARCHIVE.npz DISTANCES.txt [--fw VERSION] [--mode all|v] [--cal FILE]
+// halvik-tool calibrate ARCHIVE.npz [DISTANCES.csv] [--fw VERSION] [--mode all|v] [--cal FILE]
 //                       [--report FILE.pdf] [-o FILE]
 // Runs the station's self-calibration without a window or a target: the frames and positions of
-// a saved session, the measured hole distances, the fits. Prints the fitted values and writes
-// them as a calibration file (default "lastcal.cal" in the working directory). --cal gives the
-// start calibration (the one read from the target); without it the defaults are used.
+// a saved session, the measured hole distances, the fits. Without a distance file the distances
+// are typed in on standard input, one answer per pair as the station's dialogs ask them (an
+// empty or unreadable answer leaves 0, like a cancelled dialog). Prints the fitted values in the
+// calibration file format (with the summary as comments, so the output is itself a calibration
+// file), writes them as a calibration file (default "lastcal.cal") and the calibration report
+// (default "cal_report.pdf"), both in the working directory. --cal gives the start calibration
+// (the one read from the target); without it the defaults are used.
 
 #include <stdlib.h>
 
@@ -16,6 +20,7 @@
 #include "calibration/self_calibrate.h"
 #include "core/console.h"
 #include "core/main_window.h"
+#include "core/prompter.h"
 #include "core/settings_data.h"
 #include "protocol/firmware.h"
 #include "target_link/calibration_file.h"
@@ -27,7 +32,7 @@ namespace {
 
 int calibrate_usage() {
     std::fprintf(stderr,
-                 "usage: halvik-tool calibrate ARCHIVE.npz DISTANCES.txt [--fw VERSION] "
+                 "usage: halvik-tool calibrate ARCHIVE.npz [DISTANCES.csv] [--fw VERSION] "
                  "[--mode all|v] [--cal FILE] [--report FILE.pdf] [-o FILE]\n");
     return 2;
 }
@@ -47,13 +52,58 @@ Settings_data fresh_settings() {
     return settings;
 }
 
+// The questions of the workflow on the terminal: the distance file is never chosen here (it
+// comes from the command line), so the distances are asked for one by one on standard error
+// and read from standard input.
+class TerminalPrompter final : public Prompter {
+  public:
+    void info(const std::string& title, const std::string& text) override {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    }
+    void warning(const std::string& title, const std::string& text) override {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    }
+    bool ok_cancel(const std::string&, const std::string&) override { return false; }
+    std::optional<int> ask_integer(const std::string&, const std::string&, int, int, int) override {
+        return std::nullopt;
+    }
+    std::optional<double> ask_real(const std::string&, const std::string& prompt, double,
+                                   double min, double max) override {
+        std::fprintf(stderr, "%s", prompt.c_str());
+        std::fflush(stderr);
+        std::string answer;
+        for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+            answer.push_back(static_cast<char>(c));
+        }
+        while (!answer.empty() && (answer.back() == '\r' || answer.back() == ' ')) {
+            answer.pop_back();
+        }
+        const auto value = parse_number(answer);
+        if (!value || *value < min || *value > max) return std::nullopt;
+        return value;
+    }
+    std::optional<std::string> ask_text(const std::string&, const std::string&,
+                                        const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> open_file(const std::string&, const std::vector<FileFilter>&,
+                                         const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> save_file(const std::string&, const std::vector<FileFilter>&,
+                                         const std::string&, const std::string&,
+                                         const std::string&) override {
+        return std::nullopt;
+    }
+};
+
 struct Options {
     std::filesystem::path archive;
-    std::filesystem::path distances;
+    std::optional<std::filesystem::path> distances;  // none: typed in
     std::uint16_t fw_version = 0;
     std::string mode = "all";
     std::optional<std::filesystem::path> start_cal;
-    std::optional<std::filesystem::path> report;
+    std::filesystem::path report = "cal_report.pdf";
     std::filesystem::path output = kLastCalibrationFile;
 };
 
@@ -100,12 +150,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
             o.output = value;
         }
     }
-    if (files.size() != 2) {
+    if (files.empty() || files.size() > 2) {
         calibrate_usage();
         return std::nullopt;
     }
     o.archive = files[0];
-    o.distances = files[1];
+    if (files.size() == 2) o.distances = files[1];
     return o;
 }
 
@@ -134,24 +184,21 @@ int run_calibration(const Options& o) {
     mw.f = timer_rate_for_version(o.fw_version, kDefaultTimerRate);
     if (o.start_cal) mw.cal = read_calibration_file(*o.start_cal);
     SelfCalibrationIO io(mw);
+    TerminalPrompter terminal;
     io.raw_file = o.archive;
     io.distance_file = o.distances;
+    if (!o.distances) io.prompter = &terminal;
     io.report_file = o.report;
     try {
         const self_calibrate cal(io, o.mode);
         const CalibrationRecord fitted = cal.candidate();
         write_calibration_file(o.output, fitted);
-        static constexpr const char* kNames[CalibrationRecord::kCount] = {
-            "M1x", "M1y", "M2x",   "M2y",   "M3x",       "M3y",       "M4x",
-            "M4y", "v",   "vx_13", "vx_24", "offset_13", "offset_24", "cal_temp"};
-        const auto values = fitted.values();
-        for (int i = 0; i < CalibrationRecord::kCount; ++i) {
-            std::printf("%-9s %.4f\n", kNames[i], values[static_cast<std::size_t>(i)]);
-        }
-        std::printf("initial self deviation %.2f mm\n", cal.initial_self_deviation);
-        std::printf("final self deviation %.2f mm\n", cal.final_self_deviation);
-        std::printf("distance error %.3f mm\n", cal.final_distance_error);
-        std::printf("written %s\n", o.output.string().c_str());
+        std::printf("%s", format_calibration(fitted).c_str());
+        std::printf("# initial self deviation %.2f mm\n", cal.initial_self_deviation);
+        std::printf("# final self deviation %.2f mm\n", cal.final_self_deviation);
+        std::printf("# distance error %.3f mm\n", cal.final_distance_error);
+        std::printf("# written %s, report %s\n", o.output.string().c_str(),
+                    o.report.string().c_str());
     } catch (const CalibrationAbandoned& e) {
         std::fprintf(stderr, "halvik-tool calibrate: calibration abandoned: %s\n", e.what());
         return 1;
