@@ -44,7 +44,12 @@ Match_settings::Match_settings(MainWindow& mainwindow, StationShell& shell, QWid
         events_->addItem(QString::fromStdString(program.text));
     }
     events_->setMinimumHeight(events_->fontMetrics().height() * kVisibleLines);
-    connect(events_, &QListWidget::currentRowChanged, this, [this](int row) { select(row); });
+    // A selected line is the choice: the keyboard focus alone makes the first line current
+    // without selecting it, and must not write its program.
+    connect(events_, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> selected = events_->selectedItems();
+        if (!selected.isEmpty()) select(events_->row(selected.front()));
+    });
 
     QFont start_font = start_->font();
     start_font.setPointSize(30);

@@ -32,8 +32,9 @@ select_sequence::select_sequence(int current, QWidget* parent)
     select_->setStyleSheet("background-color: red;");
     layout->addWidget(select_);
     connect(select_, &QPushButton::clicked, this, [this] {
-        const int row = list_->currentRow();
-        chosen_ = row >= 0 ? row : current_;
+        // Only a selected line is a choice; the focus alone makes the first line current.
+        const QList<QListWidgetItem*> selected = list_->selectedItems();
+        chosen_ = selected.isEmpty() ? current_ : list_->row(selected.front());
         accept();
     });
 }

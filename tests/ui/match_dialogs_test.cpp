@@ -102,5 +102,27 @@ TEST(SelectSequenceDialog, select_returns_the_chosen_line_or_keeps_the_current) 
     }
 }
 
+// Tabbing into a list makes its first line current without selecting it: that is no choice.
+void tab_into(QListWidget* list) {
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(list, &focus);
+}
+
+TEST(MatchDialogs, a_list_reached_by_the_keyboard_is_not_a_choice) {
+    DialogStation station;
+    station.main.settings.match_discipline = "airrifle";
+    station.main.settings.match_shots = 40;
+    QPointer<Match_settings> dialog = new Match_settings(station.main, station.shell);
+    tab_into(dialog->event_list());
+    EXPECT_EQ(station.main.settings.match_discipline, "airrifle");
+    EXPECT_EQ(station.main.settings.match_shots, 40);
+    delete dialog;
+
+    select_sequence sequence(2);
+    tab_into(sequence.list());
+    QTest::mouseClick(sequence.select_button(), Qt::LeftButton);
+    EXPECT_EQ(sequence.chosen(), 2);
+}
+
 }  // namespace
 }  // namespace halvik::testing
