@@ -2,58 +2,10 @@
 // key "r" opens air-rifle practice in a real shooting window, and a shot the target fires
 // arrives in that window's session through the poll tick and the acceptance pipeline.
 
-// The virtual target's header names a member `emit`, which Qt defines as a macro: it comes
-// before any Qt header.
-#include "target_sim.h"
-
-#include <gtest/gtest.h>
-
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-#include <cmath>
-
-#include "session/shooting_window.h"
-#include "support/console_capture.h"
-#include "support/temp_data_dir.h"
-#include "target_link/last_port_file.h"
-#include "target_link/qt_serial_port.h"
-#include "ui/qt_app.h"
-#include "ui/recording_station_windows.h"
-#include "windows/qt_station_windows.h"
+#include "ui/target_station_fixture.h"
 
 namespace halvik::testing {
 namespace {
-
-// Pauses that run the event loop, as the station's own clock does, but a tenth as long.
-class QuickEventLoopClock : public Clock {
-  public:
-    double now() override { return static_cast<double>(started_.elapsed()) / 1000.0 * 10; }
-    void pause(double seconds) override {
-        if (!(seconds > 0)) return;
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(std::lround(seconds * 100)), &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-
-  private:
-    QElapsedTimer started_ = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-};
-
-template <class Condition>
-bool run_until(Condition condition, int timeout_ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 TEST(StationOnTargetUi, key_r_opens_practice_and_a_fired_shot_is_scored) {
     ensure_qapplication();
