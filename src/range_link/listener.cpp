@@ -91,12 +91,15 @@ void listener(RangeLink& link) {
         std::optional<std::string> text;
         try {
             net::Accepted accepted = net::accept_connection(server);
+            // No second connection until this message has been handled. Closed at once, so a
+            // master that connects meanwhile is refused instead of queued and then dropped.
+            server.close();
             link.set_master_address(accepted.peer_address);
             text = receive_message(link, accepted.connection, accepted.peer_address);
         } catch (const std::exception& e) {
             console::line(e.what());
         }
-        server.close();  // no second connection until this message has been handled
+        server.close();
         if (!text) {
             continue;
         }
