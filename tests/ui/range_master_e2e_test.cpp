@@ -270,12 +270,18 @@ TEST_F(RangeMasterEndToEnd, remote_match_from_init_to_collected_shots) {
     EXPECT_EQ(replies[1].lines(), kStatusMatch);
     EXPECT_TRUE(run_until([&] { return server_label() == "SERVER CONNECTED"; })) << server_label();
 
+    // Any datagram on the discovery port makes the station call in, and nothing more.
+    std::size_t before = master.count();
+    master.send_discovery("range master");
+    ASSERT_TRUE(master.wait_for_count(before + 1, 5s, pump));
+    EXPECT_EQ(master.messages().back().lines(), (Lines{"3", "call in"}));
+
     // A "stop match" for lane 7 is ignored without a reply. The listener handles one message
     // at a time, so the next reply belongs to the next message: a "blink" without its closing,
     // handled when the master closes the connection. (Like any master, this one waits until the
     // station has handled a message before it connects again: a connection made while the
     // station still reads the previous one is dropped with its listening socket.)
-    const std::size_t before = master.count();
+    before = master.count();
     const int blinks = target->count("a");
     ASSERT_TRUE(master.send(TestRangeMaster::command(7, "stop match"), 10s, pump));
     ASSERT_TRUE(run_until([&] { return console.contains("wrong lane, abandon..."); }));
