@@ -3,17 +3,15 @@
 // replies, the shot uploads, messages for other lanes and without their closing, and the
 // station without remote control or without a master.
 
-// The virtual target's header names a member `emit`, which Qt defines as a macro: it comes
-// before any Qt header.
-#include "target_sim.h"
+// The virtual target's header (through the fixture) names a member `emit`, which Qt defines as
+// a macro: it comes before any Qt header. From the fixture: the station's quick clock.
+#include "ui/target_station_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
-#include <QTimer>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -35,25 +33,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
-
-// The station's pauses run the event loop, as its own clock does, but a tenth as long.
-class QuickEventLoopClock : public Clock {
-  public:
-    double now() override { return static_cast<double>(started_.elapsed()) / 1000.0 * 10; }
-    void pause(double seconds) override {
-        if (!(seconds > 0)) return;
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(std::lround(seconds * 100)), &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-
-  private:
-    QElapsedTimer started_ = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-};
 
 void pump() {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
