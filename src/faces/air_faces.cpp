@@ -11,7 +11,7 @@ using palette::black;
 using palette::light_grey;
 using palette::white;
 
-FaceSpec air_rifle_spec() {
+FaceTable air_rifle_table() {
     return {
         .name = "air_rifle_target",
         .scale = 30,
@@ -36,7 +36,7 @@ FaceSpec air_rifle_spec() {
     };
 }
 
-FaceSpec air_pistol_spec() {
+FaceTable air_pistol_table() {
     return {
         .name = "air_pistol_target",
         .scale = 10,
@@ -61,7 +61,7 @@ FaceSpec air_pistol_spec() {
     };
 }
 
-FaceSpec moving_target_10m_spec() {
+FaceTable moving_target_10m_table() {
     return {
         .name = "moving_target_10m",
         .scale = 30,
@@ -87,7 +87,7 @@ FaceSpec moving_target_10m_spec() {
     };
 }
 
-FaceSpec ilmaluodikko_spec() {
+FaceTable ilmaluodikko_table() {
     return {
         .name = "ilmaluodikko_target",
         .scale = 30,
@@ -111,7 +111,7 @@ FaceSpec ilmaluodikko_spec() {
     };
 }
 
-FaceSpec slovak_junior_spec() {
+FaceTable slovak_junior_table() {
     return {
         .name = "slovak_junior",
         .scale = 20,
@@ -139,10 +139,10 @@ FaceSpec slovak_junior_spec() {
 
 }  // namespace
 
-air_rifle_target::air_rifle_target() : TableFace(air_rifle_spec()) {}
-air_pistol_target::air_pistol_target() : TableFace(air_pistol_spec()) {}
-moving_target_10m::moving_target_10m() : TableFace(moving_target_10m_spec()) {}
-ilmaluodikko_target::ilmaluodikko_target() : TableFace(ilmaluodikko_spec()) {}
-slovak_junior::slovak_junior() : TableFace(slovak_junior_spec()) {}
+air_rifle_target::air_rifle_target() : TableFace(air_rifle_table()) {}
+air_pistol_target::air_pistol_target() : TableFace(air_pistol_table()) {}
+moving_target_10m::moving_target_10m() : TableFace(moving_target_10m_table()) {}
+ilmaluodikko_target::ilmaluodikko_target() : TableFace(ilmaluodikko_table()) {}
+slovak_junior::slovak_junior() : TableFace(slovak_junior_table()) {}
 
 }  // namespace halvik

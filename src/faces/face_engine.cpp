@@ -114,16 +114,16 @@ std::vector<PlacedNumber> place_numbers(const NumberRule& rule) {
                       rule);
 }
 
-cv::Mat draw_face(const FaceSpec& spec) {
+cv::Mat draw_face(const FaceTable& table) {
     cv::Mat raster(raster_size, raster_size, CV_8UC3, to_scalar(palette::background));
-    for (const Element& e : spec.elements) draw_element(raster, e);
-    for (const NumberRule& rule : spec.numbers) {
+    for (const Element& e : table.elements) draw_element(raster, e);
+    for (const NumberRule& rule : table.numbers) {
         for (const PlacedNumber& n : place_numbers(rule)) {
             cv::putText(raster, n.text, {n.col, n.row}, cv::FONT_HERSHEY_SIMPLEX, 1.0,
                         to_scalar(n.colour), 2, cv::LINE_AA);
         }
     }
-    for (const Element& e : spec.overlays) draw_element(raster, e);
+    for (const Element& e : table.overlays) draw_element(raster, e);
     return raster;
 }
 
@@ -170,17 +170,17 @@ FaceScore score_position(const Scoring& scoring, double x, double y) {
 
 }  // namespace face
 
-TableFace::TableFace(face::FaceSpec spec) : spec_(std::move(spec)) {
-    scale = spec_.scale;
+TableFace::TableFace(face::FaceTable table) : table_(std::move(table)) {
+    scale = table_.scale;
     target = draw_target();
 }
 
 cv::Mat TableFace::draw_target() const {
-    return face::draw_face(spec_);
+    return face::draw_face(table_);
 }
 
 FaceScore TableFace::return_score(double x, double y) const {
-    return face::score_position(spec_.scoring, x, y);
+    return face::score_position(table_.scoring, x, y);
 }
 
 }  // namespace halvik

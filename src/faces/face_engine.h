@@ -1,5 +1,5 @@
 #pragma once
-// The drawing engine and the scoring engine over a FaceSpec, and TableFace, the TargetFace that
+// The drawing engine and the scoring engine over a FaceTable, and TableFace, the TargetFace that
 // a face table becomes. A face class derives from TableFace and hands its table to it:
 //
 //     class air_rifle_target : public TableFace {
@@ -9,7 +9,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "faces/face_spec.h"
+#include "faces/face_table.h"
 #include "faces/target_face.h"
 
 namespace halvik {
@@ -17,7 +17,7 @@ namespace halvik {
 namespace face {
 
 // A new 1700 x 1700 RGB raster: background, the elements in order, the numbers, the overlays.
-cv::Mat draw_face(const FaceSpec& spec);
+cv::Mat draw_face(const FaceTable& table);
 
 // The pixel positions (bottom-left corners) and colours of every number a rule places, in the
 // order they are drawn.
@@ -35,15 +35,15 @@ FaceScore score_position(const Scoring& scoring, double x, double y);
 class TableFace : public TargetFace {
   public:
     // Sets `scale` from the table, then draws `target`.
-    explicit TableFace(face::FaceSpec spec);
+    explicit TableFace(face::FaceTable table);
 
     cv::Mat draw_target() const override;
     FaceScore return_score(double x, double y) const override;
 
-    const face::FaceSpec& spec() const { return spec_; }
+    const face::FaceTable& table() const { return table_; }
 
   private:
-    face::FaceSpec spec_;
+    face::FaceTable table_;
 };
 
 }  // namespace halvik

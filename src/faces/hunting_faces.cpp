@@ -13,7 +13,7 @@ using namespace face;
 using palette::black;
 using palette::white;
 
-FaceSpec hunting_spec(std::string name, double scale, Scoring scoring) {
+FaceTable hunting_table(std::string name, double scale, Scoring scoring) {
     return {
         .name = std::move(name),
         .scale = scale,
@@ -38,12 +38,12 @@ FaceSpec hunting_spec(std::string name, double scale, Scoring scoring) {
 
 // Ten radius 7.5 + 2.8, ring width 7.5 mm; nothing kept below ring 4.
 hunting_rifle_50m::hunting_rifle_50m()
-    : TableFace(hunting_spec("hunting_rifle_50m", 6.0,
-                             {TwoSlope{10.3, 0.09708737864, 0.1333334}, 4.0, NoInner{}})) {}
+    : TableFace(hunting_table("hunting_rifle_50m", 6.0,
+                              {TwoSlope{10.3, 0.09708737864, 0.1333334}, 4.0, NoInner{}})) {}
 
 // Scored for 8 mm: ten radius 15 + 4, ring width 15 mm.
 hunting_rifle_100m::hunting_rifle_100m()
-    : TableFace(hunting_spec("hunting_rifle_100m", 3.0,
-                             {TwoSlope{19.0, 0.05263157895, 0.0666666667}, 4.0, NoInner{}})) {}
+    : TableFace(hunting_table("hunting_rifle_100m", 3.0,
+                              {TwoSlope{19.0, 0.05263157895, 0.0666666667}, 4.0, NoInner{}})) {}
 
 }  // namespace halvik

@@ -14,7 +14,7 @@ using palette::white;
 
 // Rings 1 to 5 lie outside the black, so they come first; the numbers, drawn last, cross the
 // lines where they meet them.
-FaceSpec dan_m96_spec() {
+FaceTable dan_m96_table() {
     return {
         .name = "DAN_M96",
         .scale = 10,
@@ -40,7 +40,7 @@ FaceSpec dan_m96_spec() {
     };
 }
 
-FaceSpec dan_m84_spec() {
+FaceTable dan_m84_table() {
     return {
         .name = "DAN_M84",
         .scale = 10,
@@ -67,7 +67,7 @@ FaceSpec dan_m84_spec() {
     };
 }
 
-FaceSpec nsra_25_yard_spec() {
+FaceTable nsra_25_yard_table() {
     return {
         .name = "NSRA_25_yard",
         .scale = 20,
@@ -102,7 +102,7 @@ FaceSpec nsra_25_yard_spec() {
     };
 }
 
-FaceSpec nsra_50_yard_spec() {
+FaceTable nsra_50_yard_table() {
     return {
         .name = "NSRA_50_yard",
         .scale = 10,
@@ -131,7 +131,7 @@ FaceSpec nsra_50_yard_spec() {
     };
 }
 
-FaceSpec nra_a_23_spec() {
+FaceTable nra_a_23_table() {
     return {
         .name = "NRA_A_23",
         .scale = 10,
@@ -166,7 +166,7 @@ FaceSpec nra_a_23_spec() {
     };
 }
 
-FaceSpec nra_a_17_spec() {
+FaceTable nra_a_17_table() {
     return {
         .name = "NRA_A_17",
         .scale = 20,
@@ -197,7 +197,7 @@ FaceSpec nra_a_17_spec() {
     };
 }
 
-FaceSpec nra_b_2_spec() {
+FaceTable nra_b_2_table() {
     return {
         .name = "NRA_B_2",
         .scale = 10,
@@ -240,12 +240,12 @@ FaceSpec nra_b_2_spec() {
 
 }  // namespace
 
-DAN_M96::DAN_M96() : TableFace(dan_m96_spec()) {}
-DAN_M84::DAN_M84() : TableFace(dan_m84_spec()) {}
-NSRA_25_yard::NSRA_25_yard() : TableFace(nsra_25_yard_spec()) {}
-NSRA_50_yard::NSRA_50_yard() : TableFace(nsra_50_yard_spec()) {}
-NRA_A_23::NRA_A_23() : TableFace(nra_a_23_spec()) {}
-NRA_A_17::NRA_A_17() : TableFace(nra_a_17_spec()) {}
-NRA_B_2::NRA_B_2() : TableFace(nra_b_2_spec()) {}
+DAN_M96::DAN_M96() : TableFace(dan_m96_table()) {}
+DAN_M84::DAN_M84() : TableFace(dan_m84_table()) {}
+NSRA_25_yard::NSRA_25_yard() : TableFace(nsra_25_yard_table()) {}
+NSRA_50_yard::NSRA_50_yard() : TableFace(nsra_50_yard_table()) {}
+NRA_A_23::NRA_A_23() : TableFace(nra_a_23_table()) {}
+NRA_A_17::NRA_A_17() : TableFace(nra_a_17_table()) {}
+NRA_B_2::NRA_B_2() : TableFace(nra_b_2_table()) {}
 
 }  // namespace halvik

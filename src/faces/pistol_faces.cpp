@@ -13,8 +13,8 @@ using namespace face;
 constexpr double pistol_scale = 3.5;
 
 // 25 m precision / 50 m pistol face: black area (rings 7 to 10) of 200 mm, rings 25 mm apart.
-FaceSpec precision_face(std::string name, double scale, Scoring scoring) {
-    return FaceSpec{
+FaceTable precision_face(std::string name, double scale, Scoring scoring) {
+    return FaceTable{
         .name = std::move(name),
         .scale = scale,
         .elements =
@@ -46,8 +46,8 @@ FaceSpec precision_face(std::string name, double scale, Scoring scoring) {
 }
 
 // 25 m rapid-fire face: the whole face (rings 5 to 10) black, rings 40 mm apart, aiming bars.
-FaceSpec rapid_fire_face(std::string name, double scale, Scoring scoring) {
-    return FaceSpec{
+FaceTable rapid_fire_face(std::string name, double scale, Scoring scoring) {
+    return FaceTable{
         .name = std::move(name),
         .scale = scale,
         .elements =
@@ -78,9 +78,9 @@ FaceSpec rapid_fire_face(std::string name, double scale, Scoring scoring) {
 
 // The test face: a black disk of 200 px radius (no 2-pixel reduction) and one ring line that
 // shows only in the corners.
-FaceSpec test_face(double scale, Scoring scoring) {
+FaceTable test_face(double scale, Scoring scoring) {
     const int disk_radius = static_cast<int>(scale / 10.0 * 4000 / 2.0);
-    return FaceSpec{
+    return FaceTable{
         .name = "large_test_target",
         .scale = scale,
         .elements =

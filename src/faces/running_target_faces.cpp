@@ -10,8 +10,8 @@ using namespace face;
 constexpr double running_target_scale = 3.5;
 
 // Black area (rings 6 to 10) of 196 mm, rings 17 mm apart, inner ten of 30 mm.
-FaceSpec running_target_face(double scale) {
-    return FaceSpec{
+FaceTable running_target_face(double scale) {
+    return FaceTable{
         .name = "moving_target_50m",
         .scale = scale,
         .elements =
@@ -45,8 +45,8 @@ FaceSpec running_target_face(double scale) {
 }
 
 // Black area (rings 6 to 10) of 175 mm, rings 15 mm apart, no inner-ten ring.
-FaceSpec moose_face(double scale) {
-    return FaceSpec{
+FaceTable moose_face(double scale) {
+    return FaceTable{
         .name = "moving_target_50m_moose",
         .scale = scale,
         .elements =

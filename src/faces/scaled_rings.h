@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "faces/face_spec.h"
+#include "faces/face_table.h"
 
 namespace halvik::face {
 

@@ -10,7 +10,7 @@ using palette::black;
 using palette::light_grey;
 using palette::white;
 
-FaceSpec smallbore_rifle_spec() {
+FaceTable smallbore_rifle_table() {
     return {
         .name = "smallbore_rifle_target",
         .scale = 10,
@@ -37,19 +37,19 @@ FaceSpec smallbore_rifle_spec() {
     };
 }
 
-FaceSpec biathlon_spec() {
-    FaceSpec spec = smallbore_rifle_spec();
-    spec.name = "biathlon_target";
+FaceTable biathlon_table() {
+    FaceTable table = smallbore_rifle_table();
+    table.name = "biathlon_target";
     // Drawn only, over the numbers; biathlon shots are scored by the rings.
-    spec.overlays = {
+    table.overlays = {
         Ring{"small hit zone", 45.0, 223, palette::red, 6},
         Ring{"large hit zone", 115.0, 573, palette::red, 6},
     };
-    spec.scoring = {OneSlope{0.125}, 1.0, InnerByScore{10.3}};
-    return spec;
+    table.scoring = {OneSlope{0.125}, 1.0, InnerByScore{10.3}};
+    return table;
 }
 
-FaceSpec bench_rest_spec() {
+FaceTable bench_rest_table() {
     return {
         .name = "bench_rest_50m",
         .scale = 30,
@@ -84,8 +84,8 @@ FaceSpec bench_rest_spec() {
 
 }  // namespace
 
-smallbore_rifle_target::smallbore_rifle_target() : TableFace(smallbore_rifle_spec()) {}
-biathlon_target::biathlon_target() : TableFace(biathlon_spec()) {}
-bench_rest_50m::bench_rest_50m() : TableFace(bench_rest_spec()) {}
+smallbore_rifle_target::smallbore_rifle_target() : TableFace(smallbore_rifle_table()) {}
+biathlon_target::biathlon_target() : TableFace(biathlon_table()) {}
+bench_rest_50m::bench_rest_50m() : TableFace(bench_rest_table()) {}
 
 }  // namespace halvik

@@ -164,13 +164,13 @@ TEST(NumberRules, from_edge_counts_inward_from_the_first_number) {
 }
 
 TEST(DrawFace, draws_elements_then_numbers_then_overlays) {
-    FaceSpec spec;
-    spec.scale = 1;
-    spec.elements = {Disk{"black", 0, 100, palette::black}};
-    spec.numbers = {OwnListNumbers{{{"8", 860, 860, palette::white}}}};
-    spec.overlays = {Line{"bar", 850, 850, 900, 850, palette::red, 3},
-                     Polygon{"corner", {{0, 0}, {20, 0}, {0, 20}}, palette::green}};
-    const cv::Mat raster = draw_face(spec);
+    FaceTable table;
+    table.scale = 1;
+    table.elements = {Disk{"black", 0, 100, palette::black}};
+    table.numbers = {OwnListNumbers{{{"8", 860, 860, palette::white}}}};
+    table.overlays = {Line{"bar", 850, 850, 900, 850, palette::red, 3},
+                      Polygon{"corner", {{0, 0}, {20, 0}, {0, 20}}, palette::green}};
+    const cv::Mat raster = draw_face(table);
     ASSERT_EQ(raster.type(), CV_8UC3);
     ASSERT_EQ(raster.rows, 1700);
     ASSERT_EQ(raster.cols, 1700);

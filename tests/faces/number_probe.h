@@ -7,7 +7,7 @@
 #include <opencv2/imgproc.hpp>
 #include <string>
 
-#include "faces/face_spec.h"
+#include "faces/face_table.h"
 
 namespace halvik::testing {
 

@@ -5,7 +5,7 @@
 #include <opencv2/core.hpp>
 #include <ostream>
 
-#include "faces/face_spec.h"
+#include "faces/face_table.h"
 
 namespace halvik::testing {
 

@@ -1,9 +1,8 @@
-// FACE ENGINE READY
 #pragma once
 // The table that a target face is: its scale, the elements drawn in order, the ring numbers with
 // the rule that places them, the elements drawn over the numbers, and the scoring rule.
 //
-// A face file writes one FaceSpec per face, with every constant exactly as the face's tables give
+// A face file writes one FaceTable per face, with every constant exactly as the face's tables give
 // it (pixel radii as drawn, slopes as decimal numbers), and hands it to TableFace
 // (face_engine.h). One drawing engine and one scoring engine serve every face.
 
@@ -198,7 +197,7 @@ struct Scoring {
 
 // ---- The face table -------------------------------------------------------------------------
 
-struct FaceSpec {
+struct FaceTable {
     std::string name;                 // the class name, e.g. "air_rifle_target"
     double scale = 0;                 // pixels per millimetre
     std::vector<Element> elements;    // drawn first, in order, over the background
