@@ -126,8 +126,10 @@ void when_shot(MainWindow& mw, Clock& clock, std::uint16_t ICR1, std::uint16_t I
 
     x = scale_position(x, mw.settings.scale);
     window->add_shot(x.x, x.y);
-    window->on_Shot();
+    // The shot is in the session once add_shot returns; a paper feed that fails inside on_Shot
+    // must not leave it out of the count the match log reports.
     mw.good_shots_counter += 1;
+    window->on_Shot();
 }
 
 }  // namespace halvik

@@ -74,6 +74,13 @@ TEST_F(WhenShot, accepted_shot_passes_every_step_and_reaches_the_session) {
     EXPECT_EQ(mw.ICR4_p, fr.ICR4);
 }
 
+TEST_F(WhenShot, a_shot_whose_paper_feed_fails_is_still_counted_as_good) {
+    window.fail_on_shot = true;
+    EXPECT_THROW(shoot(frame_at(10, -20)), SerialError);
+    EXPECT_EQ(window.shots.size(), 1u);
+    EXPECT_EQ(mw.good_shots_counter, 1);
+}
+
 TEST_F(WhenShot, late_shot_records_a_miss_without_counting_a_frame) {
     when_shot(mw, clock, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(port->written_text(), std::vector<std::string>{"e"});

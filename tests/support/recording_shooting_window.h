@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/serial_port.h"
 #include "core/views.h"
 
 namespace halvik::testing {
@@ -45,7 +46,10 @@ class RecordingShootingWindow : public ShootingWindowLink {
     void late_shot() override { calls.push_back("late_shot"); }
     void on_Miss() override { calls.push_back("on_Miss"); }
     void clearTarget() override { calls.push_back("clearTarget"); }
-    void on_Shot() override { calls.push_back("on_Shot"); }
+    void on_Shot() override {
+        calls.push_back("on_Shot");
+        if (fail_on_shot) throw SerialError("paper feed failed");
+    }
     void on_connection_lost() override {
         connection_lost_shown = true;
         calls.push_back("on_connection_lost");
@@ -64,6 +68,7 @@ class RecordingShootingWindow : public ShootingWindowLink {
     std::string status_text;
     Colour status_colour;
     bool connection_lost_shown = false;
+    bool fail_on_shot = false;  // on_Shot throws as a failed paper feed does
 };
 
 }  // namespace halvik::testing
