@@ -6,8 +6,10 @@
 #include "ui/target_station_fixture.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QTest>
 #include <cstdio>
 
@@ -299,7 +301,7 @@ TEST_F(ShootingOnTarget, keys_of_the_shooting_window) {
     EXPECT_TRUE(shown(*window, Element::ShotCounter));
 }
 
-TEST_F(ShootingOnTarget, the_light_buttons_of_the_settings_window_reach_the_target) {
+TEST_F(ShootingOnTarget, settings_window_light_reaches_the_target_and_a_bad_lane_keeps_it_open) {
     start_station();
     Settings_data& settings = station->mainwindow().settings;
     settings.brightness = 250;
@@ -322,10 +324,29 @@ TEST_F(ShootingOnTarget, the_light_buttons_of_the_settings_window_reach_the_targ
     EXPECT_EQ(window->light_display()->text(), "47");
     EXPECT_TRUE(target->wait_for("b 120", 1, 2.0));
     EXPECT_EQ(target->with([](sim::FirmwareModel& m) { return m.light; }), 120);
+    window->button("LIGHT -")->click();
+    EXPECT_EQ(window->light_display()->text(), "43");
+    EXPECT_TRUE(target->wait_for("b 110", 1, 2.0));
 
+    // Letters in the lane field: the window stays, the main window stays hidden, nothing is
+    // saved; a number then closes it.
+    window->field(Settings::LANE)->clear();
+    QTest::keyClicks(window->field(Settings::LANE), "abc");
     window->button("CLOSE")->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(windows.main_window()->isVisible());
+    ASSERT_FALSE(prompter.shown.empty());
+    EXPECT_NE(prompter.shown.back().find("LANE #:"), std::string::npos) << prompter.shown.back();
+    EXPECT_EQ(Settings_data(settings.data_dir()).brightness, 120);  // as it was
+
+    window->field(Settings::LANE)->clear();
+    QTest::keyClicks(window->field(Settings::LANE), "3");
+    window->button("CLOSE")->click();
+    EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(windows.main_window()->isVisible());
-    EXPECT_EQ(Settings_data(settings.data_dir()).brightness, 120);
+    const Settings_data saved(settings.data_dir());
+    EXPECT_EQ(saved.brightness, 110);
+    EXPECT_EQ(saved.lane, 3);
 }
 
 TEST_F(ShootingOnTarget, diagnostics_show_the_target_and_calibrate_its_temperature) {
@@ -377,6 +398,67 @@ TEST_F(ShootingOnTarget, diagnostics_show_the_target_and_calibrate_its_temperatu
     EXPECT_TRUE(target->wait_for("f", 1, 2.0));
     EXPECT_EQ(station->mainwindow().status, AppStatus::MAIN);
     EXPECT_TRUE(settings->isVisible());
+}
+
+// Title, place and size of every window the shooter reaches, opened the way the shooter
+// opens them.
+struct Placed {
+    QWidget* window;
+    const char* title;
+    QRect geometry;
+    bool on_top;
+};
+
+void expect_placed(const Placed& p) {
+    ASSERT_NE(p.window, nullptr) << p.title;
+    EXPECT_TRUE(p.window->isVisible()) << p.title;
+    EXPECT_EQ(p.window->windowTitle(), p.title);
+    EXPECT_EQ(p.window->geometry(), p.geometry) << p.title;
+    EXPECT_EQ(p.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), p.on_top) << p.title;
+}
+
+TEST_F(ShootingOnTarget, every_window_has_its_title_place_and_size) {
+    start_station();
+    QtMainWindowView& main = *windows.main_window();
+
+    button_with_text(main, "PRACTISE")->click();
+    auto* dialog = visible_top_level<Practise_settings>();
+    expect_placed({dialog, "Practise settings", QRect(10, 1, 1000, 680), true});
+    EXPECT_EQ(dialog->start_button()->text(), "START");
+    EXPECT_EQ(dialog->start_button()->font().pointSize(), 30);
+    EXPECT_TRUE(dialog->start_button()->styleSheet().contains("red"));
+    EXPECT_EQ(dialog->list()->font().pointSize(), 16);
+    dialog->start_button()->click();
+    auto* shooting = shooting_window();
+    // 1800 x 900 at the top left, made smaller on a smaller screen (the offscreen one is).
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_NE(shooting, nullptr);
+    expect_placed({shooting, "Match",
+                   QRect(shooting->geometry().topLeft(),
+                         QSize(std::min(1800, screen.width()), std::min(900, screen.height()))),
+                   false});
+    EXPECT_EQ(shooting->frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_TRUE(shooting->status_label()->styleSheet().contains("green"));
+    EXPECT_TRUE(shooting->element(Element::ResetButton)->styleSheet().contains("red"));
+    EXPECT_EQ(text_of(*shooting, Element::QuitButton), "QUIT");
+    EXPECT_EQ(text_of(*shooting, Element::ResetButton), "RESET");
+    EXPECT_EQ(text_of(*shooting, Element::ReportButton), "SAVE \nPDF");
+    EXPECT_EQ(text_of(*shooting, Element::SightersButton), "SIGHTERS\nON");
+    button_with_text(*shooting, "QUIT")->click();
+    EXPECT_TRUE(main.isVisible());
+
+    button_with_text(main, "SETTINGS")->click();
+    auto* settings = visible_top_level<Settings>();
+    expect_placed({settings, "Settings", QRect(50, 50, 1000, 700), true});
+    settings->button("DIAGNOSE")->click();
+    auto* diagnostics = visible_top_level<Diagnostic_window>();
+    expect_placed({diagnostics, "Diagnostics", QRect(50, 50, 900, 600), false});
+    for (int mic = 1; mic <= 4; ++mic) {
+        EXPECT_EQ(diagnostics->mic_label(mic)->text(), QString("MIC %1 OFF").arg(mic));
+        EXPECT_TRUE(diagnostics->mic_label(mic)->styleSheet().contains("red")) << mic;
+    }
+    EXPECT_EQ(diagnostics->temperature_label()->text(), "temperature:");
+    EXPECT_NE(button_with_text(*diagnostics, "CALIBRATE TEMP"), nullptr);
 }
 
 // No last port and no serial port at all.
