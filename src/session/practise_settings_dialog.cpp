@@ -58,7 +58,12 @@ Practise_settings::Practise_settings(MainWindow& mainwindow, PractiseWindowOpene
     // No line is preselected: "START" alone keeps the discipline already set.
     list_->setCurrentRow(-1);
     grid->addWidget(list_, 2, 1);
-    connect(list_, &QListWidget::currentRowChanged, this, &Practise_settings::on_discipline_select);
+    // A selected line is the choice: the keyboard focus alone makes the first line current
+    // without selecting it, and must not write its discipline.
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> selected = list_->selectedItems();
+        if (!selected.isEmpty()) on_discipline_select(list_->row(selected.front()));
+    });
 
     start_ = new QPushButton("START", this);
     start_->setFont(helvetica(30));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -78,6 +80,34 @@ TEST_F(PractiseSettingsTest, the_list_follows_the_firmware_family) {
     EXPECT_EQ(factory->list()->item(15)->text(), "NSRA 50-yard rifle");
 }
 
+TEST_F(PractiseSettingsTest, each_family_lists_its_lines_in_order) {
+    using Lines = std::vector<std::string>;
+    const std::vector<std::pair<std::uint16_t, Lines>> cases = {
+        {999,
+         {"AIRPISTOL", "AIRRIFLE", "ILMALUODIKKO", "50m RIFLE", "50m/25m PISTOL", "NRA-A-23",
+          "NRA-B-2", "ISSF 10m moving target", "NRA-A-17", "50m hunting rifle (SML)",
+          "50m benchrest rifle", "SSZ 8x5,5", "Danish M-96", "Danish M-84", "NSRA 25-yard rifle",
+          "NSRA 50-yard rifle"}},
+        {1001,
+         {"50m RIFLE", "25m precision target (SP)", "25m precision target (CFP)",
+          "25m rapid fire target (SP)", "25m rapid fire target (CFP)", "50m running target (ISSF)",
+          "50m running target moose (SML)", "50m hunting rifle (SML)", "100m hunting rifle (SML)",
+          "50m benchrest rifle", "NSRA 50-yard rifle"}},
+        {2999, {"Biathlon", "debug"}},
+        {3001, {"50m/25m PISTOL", "debug"}},
+        {2000, {}},
+        {3000, {}},
+    };
+    for (const auto& [version, expected] : cases) {
+        auto dialog = open(version, true);
+        Lines shown;
+        for (int row = 0; row < dialog->list()->count(); ++row) {
+            shown.push_back(dialog->list()->item(row)->text().toStdString());
+        }
+        EXPECT_EQ(shown, expected) << version;
+    }
+}
+
 TEST_F(PractiseSettingsTest, selection_writes_the_identifier_and_start_opens_practice) {
     mw.settings.airpistol_decimals = true;
     auto dialog = open(1500, false);
@@ -98,6 +128,10 @@ TEST_F(PractiseSettingsTest, selection_writes_the_identifier_and_start_opens_pra
 TEST_F(PractiseSettingsTest, start_without_a_selection_keeps_the_discipline) {
     mw.settings.practise_discipline = "airrifle";
     auto plain = open(20, false);
+    // Tabbing into the list makes its first line current without selecting it: no choice.
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(plain->list(), &focus);
+    EXPECT_EQ(mw.settings.practise_discipline, "airrifle");
     plain->start_button()->click();
     EXPECT_EQ(mw.discipline, "airrifle");
     EXPECT_EQ(opener.events.back(), "window airrifle for John Shooter");
