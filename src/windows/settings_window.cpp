@@ -442,7 +442,8 @@ std::optional<std::string> Settings::take_over_fields() {
     s.lane = *lane;
     const auto scale = parse_number(text(SCALE));
     if (!scale || *scale <= 0) return "\"Shooting dist (%)\" must be a number above 0";
-    if (*scale != s.scale || text(SCALE).contains('.')) s.scale_edited = true;
+    // Taken over from the field it is a number, and is written as one ("100.0") from now on.
+    s.scale_edited = true;
     s.scale = *scale;
     const auto band = parse_integer(text(BAND_MOVE));
     if (!band || *band < 0 || *band > 9)

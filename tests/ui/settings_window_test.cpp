@@ -106,6 +106,17 @@ TEST_F(SettingsWindowTest, closing_takes_the_fields_over_and_saves_them) {
     EXPECT_EQ(lines[13], "50.0");  // line 14
 }
 
+TEST_F(SettingsWindowTest, an_untouched_default_distance_is_saved_as_a_number_on_closing) {
+    ASSERT_EQ(file_lines(settings->settings_file()).at(13), "100");  // the fresh defaults
+    open();
+    EXPECT_EQ(window->field(Settings::SCALE)->text(), "100");
+    click("CLOSE");
+    EXPECT_EQ(settings->scale, 100.0);
+    EXPECT_EQ(file_lines(settings->settings_file()).at(13), "100.0");
+    open();
+    EXPECT_EQ(window->field(Settings::SCALE)->text(), "100.0");
+}
+
 TEST_F(SettingsWindowTest, a_field_that_does_not_parse_keeps_the_window_open_and_says_which) {
     const auto before = file_lines(settings->settings_file());
     struct Case {
