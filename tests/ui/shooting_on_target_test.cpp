@@ -461,48 +461,76 @@ TEST_F(ShootingOnTarget, every_window_has_its_title_place_and_size) {
     EXPECT_NE(button_with_text(*diagnostics, "CALIBRATE TEMP"), nullptr);
 }
 
-// No last port and no serial port at all.
-class StationWithoutTarget : public StationOnTarget {
-  protected:
-    StationWithoutTarget() { std::filesystem::remove_all(dir.data_dir()); }
+// Counts the beats of a 50 ms timer and the longest time between two: how long the event
+// loop was held at most.
+class Heartbeat {
+  public:
+    Heartbeat() {
+        since_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_gap_ms = std::max(longest_gap_ms, since_.restart());
+            ++beats;
+        });
+        timer_.start(50);
+    }
+    qint64 longest_gap_ms = 0;
+    int beats = 0;
+
+  private:
+    QElapsedTimer since_;
+    QTimer timer_;
 };
 
-TEST_F(StationWithoutTarget, the_main_window_stays_usable) {
-    start_station();
-    QtMainWindowView& main = *windows.main_window();
-    EXPECT_EQ(main.info_label()->text(), "No Target");
-    EXPECT_TRUE(main.info_label()->styleSheet().contains("red"));
-    EXPECT_TRUE(main.isVisible());
+// No last port: the station searches the listed ports only, with its own clock's pauses.
+class StationWithoutTarget : public StationOnTarget {
+  protected:
+    StationWithoutTarget() {
+        std::filesystem::remove_all(dir.data_dir());
+        station_clock = &qt_clock;
+    }
+    QtClock qt_clock;
 
-    // While the poll keeps looking for a target, timer events keep coming.
-    QElapsedTimer since_last;
-    since_last.start();
-    qint64 longest_gap = 0;
-    int beats = 0;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        longest_gap = std::max(longest_gap, since_last.restart());
-        ++beats;
-    });
-    beat.start(50);
-    QElapsedTimer watched;
-    watched.start();
-    run_until([&] { return watched.elapsed() > 1500; }, 3000);
-    beat.stop();
-    EXPECT_GT(beats, 10);
-    EXPECT_LT(longest_gap, 500);
+    // The search and then the poll, which keeps looking for a target, never hold the window:
+    // "No Target" on red within a few seconds, timer events all along, the settings window
+    // opens and closes, and no match opens without a port.
+    void expect_usable_without_target() {
+        Heartbeat heartbeat;
+        start_station();
+        QtMainWindowView& main = *windows.main_window();
+        EXPECT_EQ(main.info_label()->text(), "No Target");
+        EXPECT_TRUE(main.info_label()->styleSheet().contains("red"));
+        EXPECT_TRUE(main.isVisible());
+        QElapsedTimer watched;
+        watched.start();
+        run_until([&] { return watched.elapsed() > 1500; }, 3000);
+        EXPECT_GT(heartbeat.beats, 20);
+        EXPECT_LT(heartbeat.longest_gap_ms, 500);
 
-    button_with_text(main, "SETTINGS")->click();
-    auto* settings = visible_top_level<Settings>();
-    ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->windowTitle(), "Settings");
-    settings->button("CLOSE")->click();
-    EXPECT_TRUE(main.isVisible());
-    EXPECT_EQ(main.info_label()->text(), "No Target");
-    // No shooting window opens without a target's port for a match.
-    station->open_match();
-    EXPECT_EQ(shooting_window(), nullptr);
-    EXPECT_TRUE(main.isVisible());
+        button_with_text(main, "SETTINGS")->click();
+        auto* settings = visible_top_level<Settings>();
+        ASSERT_NE(settings, nullptr);
+        EXPECT_FALSE(main.isVisible());
+        settings->button("CLOSE")->click();
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_EQ(main.info_label()->text(), "No Target");
+        station->open_match();
+        EXPECT_EQ(shooting_window(), nullptr);
+        EXPECT_TRUE(main.isVisible());
+    }
+};
+
+TEST_F(StationWithoutTarget, no_serial_port_at_all) {
+    expect_usable_without_target();
+}
+
+TEST_F(StationWithoutTarget, a_port_that_never_answers) {
+    target->with([](sim::FirmwareModel& m) { return m.failures.silent = true; });
+    listed_ports = {target->path()};
+    station_clock = &clock;  // the probe's pauses a tenth as long
+    expect_usable_without_target();
+    EXPECT_EQ(windows.main_window()->bottom_label()->text(),
+              QString::fromStdString("Checking port " + target->path()));
+    EXPECT_GE(target->count("q"), 1);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "support/console_capture.h"
 #include "support/temp_data_dir.h"
 #include "target_link/last_port_file.h"
+#include "target_link/qt_clock.h"
 #include "target_link/qt_serial_port.h"
 #include "ui/qt_app.h"
 #include "ui/recording_station_windows.h"
@@ -116,9 +117,10 @@ class StationOnTarget : public ::testing::Test {
     }
     // Starts the station as the program does and waits for the connection procedure.
     Station& start_station() {
-        station = std::make_unique<Station>(
-            StationDevices{factory, clock, prompter, [this] { return listed_ports; }, &opener},
-            windows);
+        station =
+            std::make_unique<Station>(StationDevices{factory, *station_clock, prompter,
+                                                     [this] { return listed_ports; }, &opener},
+                                      windows);
         station->start();
         EXPECT_TRUE(run_until([this] { return station->connection_done(); }, 20000));
         return *station;
@@ -138,6 +140,7 @@ class StationOnTarget : public ::testing::Test {
     ConsoleCapture console;
     std::unique_ptr<sim::TargetSim> target;
     QuickEventLoopClock clock;
+    Clock* station_clock = &clock;  // the station's own clock where the pauses' length matters
     QtSerialPortFactory factory;
     TextAnsweringPrompter prompter;
     NoFileOpener opener;
