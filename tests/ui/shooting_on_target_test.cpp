@@ -241,6 +241,34 @@ TEST_F(ShootingOnTarget, strings_of_ten_removal_of_a_shot_and_a_late_shot) {
     EXPECT_NEAR(text_of(*window, Element::Total).toDouble(), total, 0.051);
 }
 
+TEST_F(ShootingOnTarget, integer_scoring_shows_inner_tens_as_x_and_a_miss_as_a_zero_cell) {
+    start_station();
+    station->mainwindow().settings.airpistol_decimals = false;
+    QTest::keyClick(windows.main_window(), 'p');
+    ShootingWindow* window = shooting_window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->logic().discipline, "airpistol");
+    EXPECT_FALSE(window->logic().decimals);
+
+    ASSERT_TRUE(fire(0.3, -0.2));  // well inside the inner ten
+    EXPECT_EQ(text_of(*window, Element::LatestScore), "X");
+    auto cells = scoreboard(*window);
+    ASSERT_NE(cell_at(cells, 0, 1), nullptr);
+    EXPECT_EQ(cell_at(cells, 0, 1)->text, "X");
+    EXPECT_EQ(text_of(*window, Element::Total), "10");
+    EXPECT_EQ(text_of(*window, Element::InnerTens), "1-X");
+
+    target->late_shot();
+    Session& session = window->logic().session();
+    ASSERT_TRUE(run_until([&] { return session.all_shots.size() == 2; }, 5000));
+    EXPECT_EQ(text_of(*window, Element::LatestScore), "0.0");
+    cells = scoreboard(*window);
+    ASSERT_NE(cell_at(cells, 0, 2), nullptr);
+    EXPECT_EQ(cell_at(cells, 0, 2)->text, "0");
+    EXPECT_EQ(text_of(*window, Element::Total), "10");
+    EXPECT_EQ(text_of(*window, Element::InnerTens), "1-X");
+}
+
 TEST_F(ShootingOnTarget, keys_of_the_shooting_window) {
     start_station();
     QTest::keyClick(windows.main_window(), 'r');
