@@ -229,6 +229,12 @@ void Station::settings_closed() {
     }
     // Also hands the listeners a changed lane, ports or server address.
     range_link_->apply_settings(mw.settings);
+    // The station stays in MAIN while the window is open, so the range master may have opened
+    // a match meanwhile: back to MAIN would discard its shots as abandoned frames.
+    if (mw.practise_window != nullptr) {
+        console::line("A shooting window is open: it keeps its phase");
+        return;
+    }
     mw.status = AppStatus::MAIN;
     show_main_window();
 }

@@ -4,6 +4,7 @@
 
 #include "core/console.h"
 #include "range_link/range_link.h"
+#include "support/recording_shooting_window.h"
 
 namespace halvik::testing {
 namespace {
@@ -198,6 +199,27 @@ TEST_F(StationTest, ammunition_test_and_remote_control_switch) {
     s.remote_control_switched(false);
     s.range_link().stop();
     EXPECT_FALSE(mw.listener_running);
+}
+
+TEST_F(StationTest, closing_the_settings_leaves_a_match_opened_meanwhile_in_its_phase) {
+    Station& s = make_station();
+    s.start_window();
+    connect_port(s);
+    MainWindow& mw = s.mainwindow();
+    mw.settings.allow_ip = true;
+    mw.settings.match_discipline = "airrifle";
+    s.hide_main_window();  // "SETTINGS"
+    mw.listener_command = ListenerCommand::START_IP_MATCH;
+    s.tick().match_phases->run_phases();
+    ASSERT_EQ(mw.status, AppStatus::IP_MATCH_WAIT_SIGHTERS);
+    RecordingShootingWindow match_window;  // what the opened window registers
+    mw.practise_window = &match_window;
+    windows.events.clear();
+    s.settings_closed();
+    EXPECT_EQ(mw.status, AppStatus::IP_MATCH_WAIT_SIGHTERS);
+    EXPECT_TRUE(windows.events.empty());  // the main window stays hidden behind the match
+    mw.practise_window = nullptr;
+    s.range_link().stop();
 }
 
 TEST_F(StationTest, ping_shows_checking_and_blink_and_light_go_to_port_zero) {
