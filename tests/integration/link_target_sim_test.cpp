@@ -136,6 +136,25 @@ TEST(VirtualTargetFirmware, diagnostic_records_flow_until_the_reset_which_deafen
     EXPECT_EQ(target.outgoing[0].bytes, Bytes{'1'});
 }
 
+// The demo fires automatic groups at a plain practice; a real target reports late shots only
+// during a timer program, so every automatic frame must be a located shot.
+TEST(VirtualTargetFirmware, automatic_groups_hold_no_late_shots) {
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(seed);
+        sim::FirmwareModel target;
+        target.seed(seed);
+        target.set_auto_interval(1.0, 0.0);
+        target.receive(Bytes{'x'}, 0.0);
+        for (int second = 1; second <= 60; ++second) {
+            target.tick(second + 0.5);
+        }
+        ASSERT_EQ(target.outgoing.size(), 60u);
+        for (const auto& frame : target.outgoing) {
+            EXPECT_FALSE(is_late_shot(decode_shot_frame(frame.bytes)));
+        }
+    }
+}
+
 using VirtualTargetOnPty = LinkOnPty;
 
 TEST_F(VirtualTargetOnPty, odd_frames_arrive_as_the_intake_sees_them) {

@@ -326,11 +326,8 @@ void FirmwareModel::set_auto_interval(double seconds, double now) {
 }
 
 void FirmwareModel::fire_auto(double now) {
-    std::uniform_int_distribution<int> one_in(1, 12);
-    if (one_in(random_) == 1) {
-        fire_late_shot(now);
-        return;
-    }
+    // Only a timer program reports late shots, so a plain group never holds one (the control
+    // command "late" sends one on demand).
     std::normal_distribution<double> scatter(0, 4);
     fire_shot(group_centre_[0] + scatter(random_), group_centre_[1] + scatter(random_), now);
 }
