@@ -235,6 +235,11 @@ void ShootingWindow::build(const WindowSetup& setup) {
     time_layout->addWidget(label(Element::Time, time_box, bsize + 8));
     box_layout->addWidget(time_box);
 
+    // The signs at the top centre are wide enough to reach under the latest score and the shot
+    // counter; those stay on top so that a sign never hides them.
+    for (Element top : {Element::LatestScore, Element::ShotCounter, Element::Accuracy}) {
+        elements_[top]->raise();
+    }
     place_overlays();
 }
 

@@ -163,6 +163,31 @@ TEST(ShootingWindowUi, signs_and_big_phase_elements_are_their_characters_wide) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A late shot's sign stays for the whole window; on a full-size window it reaches under the
+// latest score and the shot counter, which must stay readable on top of it. The small test
+// screen keeps them apart, so the sign is laid over each of them in turn.
+TEST(ShootingWindowUi, a_sign_at_the_top_never_hides_the_latest_score_or_the_shot_counter) {
+    UiStation station;
+    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    window->show();
+    general_match& logic = window->logic();
+    station.shoot(logic, 3.0, -2.0);
+    logic.add_miss();
+    logic.late_shot();
+    logic.on_Miss();
+    QWidget* sign = window->element(Element::LateShotSign);
+    ASSERT_TRUE(sign->isVisible());
+    for (Element shown : {Element::LatestScore, Element::ShotCounter}) {
+        QWidget* widget = window->element(shown);
+        ASSERT_TRUE(widget->isVisible()) << static_cast<int>(shown);
+        sign->move(widget->geometry().center() - QPoint(sign->width() / 2, sign->height() / 2));
+        EXPECT_EQ(window->face_label()->childAt(widget->geometry().center()), widget)
+            << static_cast<int>(shown);
+    }
+    window->logic().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // With HALVIK_SHOOTING_SCREENSHOT naming a PNG file, the window with a few shots is saved there
 // (run under Xvfb for the user guide's picture).
 TEST(ShootingWindowUi, a_few_shots_on_screen) {
