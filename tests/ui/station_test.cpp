@@ -130,6 +130,16 @@ TEST_F(StationTest, standalone_and_remote_matches_take_discipline_decimals_and_t
     // Only the remote match replaces the standalone times.
     EXPECT_EQ(settings.match_time, 6000);
     EXPECT_EQ(settings.sighter_time, 900);
+
+    // The two small-bore rifle disciplines each follow their own setting.
+    settings.smallbore_rifle_decimals = false;
+    settings.smallbore_rifle_3positions_decimals = true;
+    for (const auto& [discipline, decimals] : std::vector<std::pair<std::string, bool>>{
+             {"50m_3positions", true}, {"50m_rifle", false}}) {
+        settings.match_discipline = discipline;
+        s.open_match();
+        EXPECT_EQ(s.mainwindow().decimals, decimals) << discipline;
+    }
 }
 
 TEST_F(StationTest, the_tick_opens_a_remote_match_only_in_main_with_remote_control) {
