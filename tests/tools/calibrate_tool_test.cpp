@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,25 +12,10 @@
 
 #include "calibration/self_calibrate_fixture.h"
 #include "target_link/calibration_file.h"
+#include "tools/tool_runner.h"
 
 namespace halvik::testing {
 namespace {
-
-QString tool_path() {
-    std::filesystem::path build;
-    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
-        build = dir;
-    } else {
-        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-    }
-    return QString::fromStdString((build / "tools" / "halvik-tool" / "halvik-tool").string());
-}
-
-struct ToolRun {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
 
 class CalibrateTool : public ::testing::Test {
   protected:
@@ -48,20 +31,8 @@ class CalibrateTool : public ::testing::Test {
 
     // `typed` goes to the tool's standard input, which is then closed.
     ToolRun run(QStringList args, const std::string& typed = "") {
-        QProcess p;
-        p.setWorkingDirectory(dir_.path());
-        p.start(tool_path(), QStringList{"calibrate"} << args);
-        p.write(typed.data(), static_cast<qint64>(typed.size()));
-        p.closeWriteChannel();
-        ToolRun r;
-        if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
-            ADD_FAILURE() << "cannot run " << tool_path().toStdString();
-            return r;
-        }
-        r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
+        return run_halvik_tool(QStringList{"calibrate"} << args,
+                               {.working_dir = dir_.path(), .input = typed, .timeout_ms = 120000});
     }
 
     std::string read(const std::filesystem::path& file) {

@@ -4,17 +4,16 @@
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "faces/target_face.h"
+#include "tools/tool_runner.h"
 
-namespace halvik {
+namespace halvik::testing {
 namespace {
 
 // White pixels in the box of a one-digit number whose bottom-left corner is (col, row).
@@ -24,38 +23,6 @@ int white_text_pixels(const QImage& image, int col, int row) {
         for (int c = col; c <= col + 21; ++c) n += image.pixel(c, r) == qRgb(255, 255, 255);
     }
     return n;
-}
-
-struct ToolRun {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-// The build directory comes from HALVIK_BUILD_DIR; without it, the one this test program was
-// built in (<build>/tests/test_tools).
-QString tool_path() {
-    std::filesystem::path build;
-    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
-        build = dir;
-    } else {
-        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-    }
-    return QString::fromStdString((build / "tools" / "halvik-tool" / "halvik-tool").string());
-}
-
-ToolRun run_tool(const QStringList& args) {
-    QProcess p;
-    p.start(tool_path(), args);
-    ToolRun r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(30000)) {
-        ADD_FAILURE() << "cannot run " << tool_path().toStdString();
-        return r;
-    }
-    r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
 }
 
 TEST(ScoreTool, prints_the_score_with_one_decimal_and_marks_inner_tens) {
@@ -71,7 +38,7 @@ TEST(ScoreTool, prints_the_score_with_one_decimal_and_marks_inner_tens) {
         {{"biathlon_target", "-5.5", "0"}, "10.3 inner\n"},
     };
     for (const Case& c : cases) {
-        const ToolRun r = run_tool(QStringList{"score"} << c.args);
+        const ToolRun r = run_halvik_tool(QStringList{"score"} << c.args);
         EXPECT_EQ(r.exit_code, 0) << c.args.join(' ').toStdString() << r.err;
         EXPECT_EQ(r.out, c.out) << c.args.join(' ').toStdString();
     }
@@ -85,12 +52,13 @@ TEST(ScoreTool, refuses_unknown_faces_and_non_numbers) {
                                   {"score", "air_rifle_target", "1"},
                                   {"no_such_subcommand"},
                                   {}}) {
-        const ToolRun r = run_tool(args);
+        const ToolRun r = run_halvik_tool(args);
         EXPECT_EQ(r.exit_code, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.out.empty()) << args.join(' ').toStdString();
         EXPECT_FALSE(r.err.empty()) << args.join(' ').toStdString();
     }
-    EXPECT_NE(run_tool({"score", "no_face", "1", "1"}).err.find("unknown face"), std::string::npos);
+    EXPECT_NE(run_halvik_tool({"score", "no_face", "1", "1"}).err.find("unknown face"),
+              std::string::npos);
 }
 
 class FaceTool : public ::testing::Test {
@@ -100,7 +68,7 @@ class FaceTool : public ::testing::Test {
 };
 
 TEST_F(FaceTool, writes_the_face_itself_as_an_rgb_png_without_shots) {
-    const ToolRun r = run_tool({"face", "air_pistol_target", "-o", png});
+    const ToolRun r = run_halvik_tool({"face", "air_pistol_target", "-o", png});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     QImage image(png);
     ASSERT_FALSE(image.isNull());
@@ -117,7 +85,7 @@ TEST_F(FaceTool, writes_the_face_itself_as_an_rgb_png_without_shots) {
 
 TEST_F(FaceTool, draws_the_last_shot_red_and_the_earlier_green_at_the_calibre) {
     // Air rifle, 30 px/mm: (-5, 0) at column 700, then (5, 0) at column 1000; 4.5 mm -> 68 px.
-    const ToolRun r = run_tool(
+    const ToolRun r = run_halvik_tool(
         {"face", "air_rifle_target", "--shot", "-5,0", "--shot", "5,0", "--numbers", "-o", png});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const QImage image = QImage(png).convertToFormat(QImage::Format_RGB888);
@@ -129,7 +97,7 @@ TEST_F(FaceTool, draws_the_last_shot_red_and_the_earlier_green_at_the_calibre) {
 
     // A larger calibre gives a larger mark; no flag, no number.
     const ToolRun big =
-        run_tool({"face", "air_rifle_target", "--shot", "5,0", "--calibre", "8", "-o", png});
+        run_halvik_tool({"face", "air_rifle_target", "--shot", "5,0", "--calibre", "8", "-o", png});
     ASSERT_EQ(big.exit_code, 0) << big.err;
     const QImage image2 = QImage(png).convertToFormat(QImage::Format_RGB888);
     EXPECT_EQ(image2.pixel(1000 + 120, 850), qRgb(255, 0, 0));
@@ -146,17 +114,17 @@ TEST_F(FaceTool, refuses_bad_arguments_and_reports_an_unwritable_file) {
              {"face", "air_rifle_target", "--calibre", "-1", "-o", png},
              {"face", "air_rifle_target", "--bogus", "-o", png},
          }) {
-        const ToolRun r = run_tool(args);
+        const ToolRun r = run_halvik_tool(args);
         EXPECT_EQ(r.exit_code, 2) << args.join(' ').toStdString();
         EXPECT_FALSE(r.err.empty()) << args.join(' ').toStdString();
     }
     EXPECT_FALSE(QFile::exists(png));
 
     const ToolRun r =
-        run_tool({"face", "air_rifle_target", "-o", dir.filePath("missing/face.png")});
+        run_halvik_tool({"face", "air_rifle_target", "-o", dir.filePath("missing/face.png")});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos);
 }
 
 }  // namespace
-}  // namespace halvik
+}  // namespace halvik::testing

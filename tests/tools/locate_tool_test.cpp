@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
@@ -15,45 +14,18 @@
 #include "core/models.h"
 #include "session/npz_writer.h"
 #include "support/synthetic_frame.h"
+#include "tools/tool_runner.h"
 
 namespace halvik::testing {
 namespace {
 
-struct LocateRun {
-    int exit_code = -1;
-    std::string out;
-};
-
-QString tool_path() {
-    std::filesystem::path build;
-    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
-        build = dir;
-    } else {
-        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-    }
-    return QString::fromStdString((build / "tools" / "halvik-tool" / "halvik-tool").string());
-}
-
-LocateRun run_tool(const QStringList& args) {
-    QProcess p;
-    p.start(tool_path(), args);
-    LocateRun r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(30000)) {
-        ADD_FAILURE() << "cannot run " << tool_path().toStdString();
-        return r;
-    }
-    r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput().toStdString();
-    return r;
-}
-
-LocateRun run_locate(const SyntheticFrame& fr, QStringList options = {}) {
+ToolRun run_locate(const SyntheticFrame& fr, QStringList options = {}) {
     QStringList args{"locate"};
     args << options;
     for (int v : {int{fr.ICR1}, int{fr.ICR3}, int{fr.ICR4}, int{fr.ICR5}, fr.temp}) {
         args << QString::number(v);
     }
-    return run_tool(args);
+    return run_halvik_tool(args);
 }
 
 // A saved session holding `frames` (oldest first, as the session stores them).
@@ -202,7 +174,7 @@ TEST(LocateSessionTool, prints_one_line_per_frame_as_the_single_frame_form_does)
 
         QStringList args{"locate", "--session", QString::fromStdString(file.string())};
         args << setup.options;
-        const auto batch = run_tool(args);
+        const auto batch = run_halvik_tool(args);
         EXPECT_EQ(batch.exit_code, 0) << batch.out;
         std::string expected;
         for (const auto& fr : frames) expected += run_locate(fr, setup.options).out;
@@ -223,20 +195,18 @@ TEST(LocateSessionTool, an_unreadable_session_fails_and_a_frame_beside_it_is_a_u
     QTemporaryDir dir;
     const auto missing = QString::fromStdString(
         (std::filesystem::path(dir.path().toStdString()) / "none.npz").string());
-    const auto run = run_tool({"locate", "--session", missing});
+    const auto run = run_halvik_tool({"locate", "--session", missing});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run_tool({"locate", "--session", missing, "1", "2", "3", "4", "5"}).exit_code, 2);
+    EXPECT_EQ(run_halvik_tool({"locate", "--session", missing, "1", "2", "3", "4", "5"}).exit_code,
+              2);
 }
 
 TEST(LocateTool, bad_arguments_are_usage_errors) {
-    QProcess p;
     for (const QStringList& args : {QStringList{"locate", "1", "2", "3", "4"},
                                     QStringList{"locate", "1", "2", "3", "70000", "175"},
                                     QStringList{"locate", "--fw", "x", "1", "2", "3", "4", "5"}}) {
-        p.start(tool_path(), args);
-        ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 2) << args.join(' ').toStdString();
+        EXPECT_EQ(run_halvik_tool(args).exit_code, 2) << args.join(' ').toStdString();
     }
 }
 

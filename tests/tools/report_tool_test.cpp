@@ -3,34 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "faces/draw_functions.h"
 #include "reports/pdf_probe.h"
 #include "session/npz_writer.h"
+#include "tools/tool_runner.h"
 
 namespace halvik::testing {
 namespace {
-
-QString tool_path() {
-    std::filesystem::path build;
-    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
-        build = dir;
-    } else {
-        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-    }
-    return QString::fromStdString((build / "tools" / "halvik-tool" / "halvik-tool").string());
-}
-
-struct ToolRun {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
 
 // A saved session: positions in firing order (the archive stores them newest first), the
 // stored scores oldest first, air rifle's saved-session code 2.
@@ -79,18 +62,8 @@ class ReportTool : public ::testing::Test {
     }
 
     ToolRun run(QStringList args) {
-        QProcess p;
-        p.setWorkingDirectory(dir_.path());
-        p.start(tool_path(), args);
-        ToolRun r;
-        if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) {
-            ADD_FAILURE() << "cannot run " << tool_path().toStdString();
-            return r;
-        }
-        r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
+        return run_halvik_tool(
+            args, {.working_dir = dir_.path(), .input = std::nullopt, .timeout_ms = 60000});
     }
 
     QTemporaryDir dir_;
