@@ -9,8 +9,6 @@
 // (default "cal_report.pdf"), both in the working directory. --cal gives the start calibration
 // (the one read from the target); without it the defaults are used.
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -35,21 +33,6 @@ int calibrate_usage() {
                  "usage: halvik-tool calibrate ARCHIVE.npz [DISTANCES.csv] [--fw VERSION] "
                  "[--mode all|v] [--cal FILE] [--report FILE.pdf] [-o FILE]\n");
     return 2;
-}
-
-// Settings as a fresh station has them, made in a temporary folder so the user's data
-// directory is neither read nor written.
-Settings_data fresh_settings() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "halvik-calibrate-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-    const std::filesystem::path dir = pattern;
-    auto previous = console::set_sink([](const std::string&) {});
-    Settings_data settings(dir);
-    console::set_sink(std::move(previous));
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-    return settings;
 }
 
 // The questions of the workflow on the terminal: the distance file is never chosen here (it
@@ -129,13 +112,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
         }
         const std::string& value = args[++i];
         if (a == "--fw") {
-            const auto v = parse_number(value);
-            if (!v || *v < 0 || *v > 65535 || *v != static_cast<long>(*v)) {
-                std::fprintf(stderr, "halvik-tool calibrate: bad firmware version \"%s\"\n",
-                             value.c_str());
-                return std::nullopt;
-            }
-            o.fw_version = static_cast<std::uint16_t>(*v);
+            const auto v = firmware_version_option("calibrate", value);
+            if (!v) return std::nullopt;
+            o.fw_version = *v;
         } else if (a == "--mode") {
             if (value != "all" && value != "v") {
                 std::fprintf(stderr, "halvik-tool calibrate: mode is \"all\" or \"v\"\n");
@@ -170,7 +149,7 @@ int calibrate(const std::vector<std::string>& args) {
     if (!options) return 2;
     try {
         return run_calibration(*options);
-    } catch (const std::runtime_error& e) {  // an unreadable start file, an unwritable output
+    } catch (const std::runtime_error& e) {  // an unwritable output
         std::fprintf(stderr, "halvik-tool calibrate: %s\n", e.what());
         return 1;
     }
@@ -179,10 +158,14 @@ int calibrate(const std::vector<std::string>& args) {
 namespace {
 
 int run_calibration(const Options& o) {
-    MainWindow mw(fresh_settings());
+    MainWindow mw(fresh_settings("calibrate"));
     mw.fw_version = o.fw_version;
     mw.f = timer_rate_for_version(o.fw_version, kDefaultTimerRate);
-    if (o.start_cal) mw.cal = read_calibration_file(*o.start_cal);
+    if (o.start_cal) {
+        const auto start = calibration_option("calibrate", *o.start_cal);
+        if (!start) return 1;
+        mw.cal = *start;
+    }
     SelfCalibrationIO io(mw);
     TerminalPrompter terminal;
     io.raw_file = o.archive;

@@ -4,8 +4,6 @@
 // halvik-tool locate --session SESSION.npz [--cal FILE] [--fw VERSION]: the same for every frame
 // of a saved session, one line per frame, oldest first as the archive keeps them.
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -13,39 +11,13 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/settings_data.h"
 #include "location/locate_frame.h"
 #include "session/npz_reader.h"
-#include "target_link/calibration_file.h"
 #include "tool_args.h"
 
 namespace halvik::tool {
 
 namespace {
-
-std::optional<std::uint16_t> parse_u16(const std::string& text) {
-    const auto value = parse_number(text);
-    if (!value || *value < 0 || *value > 65535 || *value != static_cast<long>(*value)) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint16_t>(*value);
-}
-
-// The settings a fresh station starts with, read without touching the user's data directory.
-Settings_data default_settings() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "halvik-locate-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-    const std::filesystem::path dir = pattern;
-    // The store's notes about its fresh files would only clutter the output.
-    auto previous = console::set_sink([](const std::string&) {});
-    Settings_data settings(dir);
-    console::set_sink(std::move(previous));
-
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-    return settings;
-}
 
 int locate_usage() {
     std::fprintf(stderr,
@@ -104,7 +76,7 @@ int locate_session(const std::filesystem::path& file, const LocateInput& base) {
             }
         }
     }
-    const Settings_data settings = default_settings();
+    const Settings_data settings = fresh_settings("locate");
     for (std::size_t i = 0; i < archive.raw.size(); ++i) {
         LocateInput in = base;
         const auto& row = archive.raw[i];
@@ -132,20 +104,13 @@ int locate(const std::vector<std::string>& args) {
             if (args[i - 1] == "--session") {
                 session = value;
             } else if (args[i - 1] == "--fw") {
-                const auto v = parse_u16(value);
-                if (!v) {
-                    std::fprintf(stderr, "halvik-tool locate: bad firmware version \"%s\"\n",
-                                 value.c_str());
-                    return 2;
-                }
+                const auto v = firmware_version_option("locate", value);
+                if (!v) return 2;
                 version = *v;
             } else {
-                try {
-                    cal = read_calibration_file(value);
-                } catch (const std::exception& e) {
-                    std::fprintf(stderr, "halvik-tool locate: %s\n", e.what());
-                    return 1;
-                }
+                const auto read = calibration_option("locate", value);
+                if (!read) return 1;
+                cal = *read;
             }
         } else {
             values.push_back(args[i]);
@@ -172,7 +137,7 @@ int locate(const std::vector<std::string>& args) {
     }
     in.captures = {numbers[0], numbers[1], numbers[2], numbers[3]};
     in.temp = numbers[4];
-    return print_frame(in, default_settings()) ? 0 : 1;
+    return print_frame(in, fresh_settings("locate")) ? 0 : 1;
 }
 
 }  // namespace halvik::tool
