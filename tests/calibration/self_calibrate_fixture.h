@@ -18,6 +18,7 @@
 #include "reports/file_opener.h"
 #include "session/npz_writer.h"
 #include "session/session_fakes.h"
+#include "support/cancelling_prompter.h"
 #include "support/fake_serial_port.h"
 #include "support/synthetic_frame.h"
 #include "target_link/target_link.h"
@@ -26,7 +27,7 @@ namespace halvik::testing {
 
 // Answers file and number questions in order from queues (an empty queue answers "cancel") and
 // records every question.
-class QueuePrompter : public Prompter {
+class QueuePrompter : public CancellingPrompter {
   public:
     void info(const std::string& title, const std::string& text) override {
         asked.push_back(title + "|" + text);
@@ -35,27 +36,15 @@ class QueuePrompter : public Prompter {
         asked.push_back(title + "|" + text);
     }
     bool ok_cancel(const std::string&, const std::string&) override { return true; }
-    std::optional<int> ask_integer(const std::string&, const std::string&, int, int, int) override {
-        return std::nullopt;
-    }
     std::optional<double> ask_real(const std::string& title, const std::string& prompt, double,
                                    double, double) override {
         asked.push_back(title + "|" + prompt);
         return next(reals);
     }
-    std::optional<std::string> ask_text(const std::string&, const std::string&,
-                                        const std::string&) override {
-        return std::nullopt;
-    }
     std::optional<std::string> open_file(const std::string& title, const std::vector<FileFilter>&,
                                          const std::string&) override {
         asked.push_back(title);
         return next(files);
-    }
-    std::optional<std::string> save_file(const std::string&, const std::vector<FileFilter>&,
-                                         const std::string&, const std::string&,
-                                         const std::string&) override {
-        return std::nullopt;
     }
 
     std::deque<std::optional<std::string>> files;

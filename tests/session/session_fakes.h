@@ -15,6 +15,7 @@
 #include "session/session_parent.h"
 #include "session/session_services.h"
 #include "session/speech.h"
+#include "support/cancelling_prompter.h"
 #include "support/fake_serial_port.h"
 #include "support/temp_data_dir.h"
 #include "support/virtual_clock.h"
@@ -68,7 +69,7 @@ class RecordingReports : public ReportWriter {
 };
 
 // Answers from a script; records every question.
-class ScriptedPrompter : public Prompter {
+class ScriptedPrompter : public CancellingPrompter {
   public:
     void info(const std::string& title, const std::string& text) override {
         asked.push_back(title + "|" + text);
@@ -77,21 +78,10 @@ class ScriptedPrompter : public Prompter {
         asked.push_back(title + "|" + text);
     }
     bool ok_cancel(const std::string&, const std::string&) override { return true; }
-    std::optional<int> ask_integer(const std::string&, const std::string&, int, int, int) override {
-        return std::nullopt;
-    }
-    std::optional<double> ask_real(const std::string&, const std::string&, double, double,
-                                   double) override {
-        return std::nullopt;
-    }
     std::optional<std::string> ask_text(const std::string& title, const std::string& prompt,
                                         const std::string&) override {
         asked.push_back(title + "|" + prompt);
         return text_answer;
-    }
-    std::optional<std::string> open_file(const std::string&, const std::vector<FileFilter>&,
-                                         const std::string&) override {
-        return std::nullopt;
     }
     std::optional<std::string> save_file(const std::string&, const std::vector<FileFilter>& f,
                                          const std::string& proposed, const std::string& ext,

@@ -7,6 +7,7 @@
 
 #include "link_test_fixture.h"
 #include "protocol/calibration_block.h"
+#include "support/cancelling_prompter.h"
 #include "target_link/calibration_exchange.h"
 #include "target_link/calibration_file.h"
 #include "target_link/port_discovery.h"
@@ -338,37 +339,20 @@ TEST(CalibrationFile, reads_any_fourteen_numbers_and_refuses_everything_else) {
     }
 }
 
-class ScriptedPrompter : public Prompter {
+class ScriptedPrompter : public CancellingPrompter {
   public:
     bool confirm = true;
     std::optional<std::string> file;
     std::vector<std::string> warnings;
 
-    void info(const std::string&, const std::string&) override {}
     void warning(const std::string&, const std::string& text) override { warnings.push_back(text); }
     bool ok_cancel(const std::string& title, const std::string& text) override {
         asked = title + ": " + text;
         return confirm;
     }
-    std::optional<int> ask_integer(const std::string&, const std::string&, int, int, int) override {
-        return std::nullopt;
-    }
-    std::optional<double> ask_real(const std::string&, const std::string&, double, double,
-                                   double) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> ask_text(const std::string&, const std::string&,
-                                        const std::string&) override {
-        return std::nullopt;
-    }
     std::optional<std::string> open_file(const std::string&, const std::vector<FileFilter>&,
                                          const std::string&) override {
         return file;
-    }
-    std::optional<std::string> save_file(const std::string&, const std::vector<FileFilter>&,
-                                         const std::string&, const std::string&,
-                                         const std::string&) override {
-        return std::nullopt;
     }
     std::string asked;
 };

@@ -8,6 +8,7 @@
 
 #include "link_test_fixture.h"
 #include "protocol/calibration_block.h"
+#include "support/cancelling_prompter.h"
 #include "target_link/diagnostics.h"
 
 namespace halvik::testing {
@@ -21,38 +22,21 @@ class RecordingDiagnosticsView : public DiagnosticsView {
     std::string temperature = "temperature:";
 };
 
-class AnsweringPrompter : public Prompter {
+class AnsweringPrompter : public CancellingPrompter {
   public:
     std::optional<double> answer;
     std::vector<std::string> warnings;
     int questions = 0;
-    void info(const std::string&, const std::string&) override {}
     void warning(const std::string& title, const std::string& text) override {
         warnings.push_back(title + "|" + text);
     }
     bool ok_cancel(const std::string&, const std::string&) override { return true; }
-    std::optional<int> ask_integer(const std::string&, const std::string&, int, int, int) override {
-        return std::nullopt;
-    }
     std::optional<double> ask_real(const std::string& title, const std::string& prompt, double,
                                    double, double) override {
         ++questions;
         EXPECT_EQ(title, "Temperature");
         EXPECT_EQ(prompt, "Target true temperature");
         return answer;
-    }
-    std::optional<std::string> ask_text(const std::string&, const std::string&,
-                                        const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> open_file(const std::string&, const std::vector<FileFilter>&,
-                                         const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> save_file(const std::string&, const std::vector<FileFilter>&,
-                                         const std::string&, const std::string&,
-                                         const std::string&) override {
-        return std::nullopt;
     }
 };
 

@@ -10,6 +10,7 @@
 #include "core/prompter.h"
 #include "core/views.h"
 #include "reports/file_opener.h"
+#include "support/cancelling_prompter.h"
 #include "windows/station.h"
 
 namespace halvik::testing {
@@ -59,7 +60,7 @@ class RecordingStationWindows : public StationWindows {
     bool main_shown = false;
 };
 
-class ScriptedPrompter : public Prompter {
+class ScriptedPrompter : public CancellingPrompter {
   public:
     void info(const std::string& title, const std::string& text) override {
         shown.push_back(title + "|" + text);
@@ -71,9 +72,6 @@ class ScriptedPrompter : public Prompter {
         shown.push_back(title + "|" + text);
         return confirm;
     }
-    std::optional<int> ask_integer(const std::string&, const std::string&, int, int, int) override {
-        return std::nullopt;
-    }
     std::optional<double> ask_real(const std::string& title, const std::string& prompt, double,
                                    double, double) override {
         asked.push_back(title + "|" + prompt);
@@ -81,10 +79,6 @@ class ScriptedPrompter : public Prompter {
         const auto answer = reals.front();
         reals.pop_front();
         return answer;
-    }
-    std::optional<std::string> ask_text(const std::string&, const std::string&,
-                                        const std::string&) override {
-        return std::nullopt;
     }
     std::optional<std::string> open_file(const std::string&, const std::vector<FileFilter>&,
                                          const std::string&) override {
