@@ -15,6 +15,12 @@
 
 namespace halvik::testing {
 
+// The palette colours by the short names the tests' ring and number tables use.
+inline constexpr face::Rgb background = face::palette::background;
+inline constexpr face::Rgb black = face::palette::black;
+inline constexpr face::Rgb white = face::palette::white;
+inline constexpr face::Rgb grey = face::palette::light_grey;
+
 inline std::unique_ptr<TargetFace> face_named(const std::string& name) {
     auto f = make_face(name);
     if (!f) ADD_FAILURE() << "no face class " << name;

@@ -7,11 +7,7 @@
 namespace halvik {
 namespace {
 
-using face::Rgb;
 using namespace testing;
-constexpr Rgb background = face::palette::background;
-constexpr Rgb black = face::palette::black;
-constexpr Rgb white = face::palette::white;
 
 TEST(HuntingFaces, score_the_listed_distances_in_every_direction) {
     expect_scores({

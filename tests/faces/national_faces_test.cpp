@@ -13,10 +13,6 @@ namespace {
 
 using face::Rgb;
 using namespace testing;
-constexpr Rgb background = face::palette::background;
-constexpr Rgb black = face::palette::black;
-constexpr Rgb white = face::palette::white;
-constexpr Rgb grey = face::palette::light_grey;
 
 TEST(NationalFaces, score_the_listed_distances_in_every_direction) {
     expect_scores({

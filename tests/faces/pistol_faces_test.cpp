@@ -15,10 +15,6 @@ namespace {
 
 using face::Rgb;
 using namespace testing;
-constexpr Rgb background = face::palette::background;
-constexpr Rgb black = face::palette::black;
-constexpr Rgb white = face::palette::white;
-constexpr Rgb grey = face::palette::light_grey;
 
 TEST(PistolFaces, score_the_listed_distances_in_every_direction) {
     const std::vector<ScoreCase> cases = {
