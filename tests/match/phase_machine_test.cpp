@@ -33,6 +33,13 @@ struct MatchStation : ShootingStation {
     AppStatus status() const { return main.status.load(); }
     ListenerCommand pending() const { return main.listener_command.load(); }
     void press(Button b) { window().on_button(b); }
+    // Opens the match and goes through the sighters straight into the match.
+    void open_and_start_match() {
+        open_match();
+        press(Button::StartSighters);
+        press(Button::EndSighters);
+        press(Button::StartMatch);
+    }
 
     PhaseMachine machine;
 };
@@ -93,10 +100,7 @@ TEST(StandaloneMatch, sighting_ends_at_the_sighter_time_and_wipes_the_record) {
 
 TEST(StandaloneMatch, notes_go_out_only_with_the_range_link_on) {
     MatchStation station;
-    station.open_match();
-    station.press(Button::StartSighters);
-    station.press(Button::EndSighters);
-    station.press(Button::StartMatch);
+    station.open_and_start_match();
     EXPECT_TRUE(station.shell.notes.empty());
     EXPECT_EQ(station.status(), AppStatus::MATCH);
 }
@@ -122,10 +126,7 @@ TEST(StandaloneMatch, match_time_ends_the_match_and_the_clock_restarts_with_the_
 TEST(StandaloneMatch, shot_count_ends_the_match_and_added_shots_extend_it) {
     MatchStation station;
     station.main.settings.match_shots = 3;
-    station.open_match();
-    station.press(Button::StartSighters);
-    station.press(Button::EndSighters);
-    station.press(Button::StartMatch);
+    station.open_and_start_match();
     station.press(Button::AddShot);
     EXPECT_EQ(station.main.settings.match_shots, 4);
     EXPECT_EQ(station.prompter.messages.back(), "Adding shot|Match shots now:4");
@@ -149,10 +150,7 @@ std::size_t line_count(const std::filesystem::path& path) {
 TEST(StandaloneMatch, a_failed_paper_feed_still_logs_the_shot_and_ends_the_match) {
     MatchStation station;
     station.main.settings.match_shots = 2;
-    station.open_match();
-    station.press(Button::StartSighters);
-    station.press(Button::EndSighters);
-    station.press(Button::StartMatch);
+    station.open_and_start_match();
     const auto log = station.match().log().path();
     station.shoot(9.5);
     const std::size_t lines = line_count(log);
@@ -167,10 +165,7 @@ TEST(StandaloneMatch, a_failed_paper_feed_still_logs_the_shot_and_ends_the_match
 
     MatchStation missing;
     missing.main.settings.match_shots = 1;
-    missing.open_match();
-    missing.press(Button::StartSighters);
-    missing.press(Button::EndSighters);
-    missing.press(Button::StartMatch);
+    missing.open_and_start_match();
     missing.port->fail_next_write();
     EXPECT_THROW(missing.miss(), SerialError);
     EXPECT_EQ(missing.status(), AppStatus::MATCH_ENDED_STANDALONE);
@@ -180,10 +175,7 @@ TEST(StandaloneMatch, a_failed_paper_feed_still_logs_the_shot_and_ends_the_match
 TEST(StandaloneMatch, three_positions_pause_for_changeover_sighters_after_each_third) {
     MatchStation station("50m_3positions");
     station.main.settings.match_shots = 6;
-    station.open_match();
-    station.press(Button::StartSighters);
-    station.press(Button::EndSighters);
-    station.press(Button::StartMatch);
+    station.open_and_start_match();
 
     station.shoot(9.5);
     station.shoot(9.5);
@@ -224,10 +216,7 @@ TEST(StandaloneMatch, three_positions_pause_for_changeover_sighters_after_each_t
 TEST(StandaloneMatch, a_time_limit_passed_during_changeover_ends_after_the_return) {
     MatchStation station("50m_3positions");
     station.main.settings.match_shots = 6;
-    station.open_match();
-    station.press(Button::StartSighters);
-    station.press(Button::EndSighters);
-    station.press(Button::StartMatch);
+    station.open_and_start_match();
     station.shoot(9.5);
     station.shoot(9.5);
     station.clock.advance(150);
@@ -452,10 +441,7 @@ TEST(LoadTimer, countdown_starts_the_program_and_returns_to_the_saved_phase) {
 TEST(LoadTimer, the_match_clock_is_suspended_and_counts_again_from_the_series) {
     MatchStation station;
     station.main.settings.timer = true;
-    station.open_match();
-    station.press(Button::StartSighters);
-    station.press(Button::EndSighters);
-    station.press(Button::StartMatch);
+    station.open_and_start_match();
     station.match().load_time = 3;
     station.clock.advance(98);
     station.window().on_key("space");
