@@ -128,10 +128,11 @@ TEST_P(AbandonedCalibration, says_why_in_red_and_uploads_nothing) {
 INSTANTIATE_TEST_SUITE_P(Steps, AbandonedCalibration, ::testing::ValuesIn(kCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
-// A shooting window whose reset fails to open the next one.
-class StuckWindow : public SessionParent {
+// A session parent that hands everything but its reset to a fake window and leaves the port
+// alone; each window below says what its reset does.
+class ForwardingParent : public SessionParent {
   public:
-    explicit StuckWindow(FakeWindow& w) : w_(w) {}
+    explicit ForwardingParent(FakeWindow& w) : w_(w) {}
     MainWindow& mainwindow() override { return w_.mainwindow(); }
     ShootingWindowLink& link() override { return w_; }
     Session& session() override { return w_.session(); }
@@ -145,13 +146,19 @@ class StuckWindow : public SessionParent {
     void redraw_score_board() override { w_.redraw_score_board(); }
     void shots_removed_warning() override { w_.shots_removed_warning(); }
     void show_calibrating_label() override { w_.show_calibrating_label(); }
+    void reopen_serial() override {}
+
+  protected:
+    FakeWindow& w_;
+};
+
+// A shooting window whose reset fails to open the next one.
+class StuckWindow : public ForwardingParent {
+  public:
+    using ForwardingParent::ForwardingParent;
     SessionParent& reset() override {
         throw std::runtime_error("The practice window did not reopen");
     }
-    void reopen_serial() override {}
-
-  private:
-    FakeWindow& w_;
 };
 
 TEST(AbandonedReplay, a_window_that_does_not_reopen_abandons_after_the_upload) {
@@ -170,27 +177,15 @@ TEST(AbandonedReplay, a_window_that_does_not_reopen_abandons_after_the_upload) {
 
 // A shooting window whose paper feed after a shown shot fails once it has been reopened, as a
 // target that is unplugged during the replay does.
-class FeedFailingWindow : public SessionParent, public ShootingWindowLink {
+class FeedFailingWindow : public ForwardingParent, public ShootingWindowLink {
   public:
-    FeedFailingWindow(FakeWindow& w, bool feed_fails) : w_(w), feed_fails_(feed_fails) {}
-    MainWindow& mainwindow() override { return w_.mainwindow(); }
+    FeedFailingWindow(FakeWindow& w, bool feed_fails)
+        : ForwardingParent(w), feed_fails_(feed_fails) {}
     ShootingWindowLink& link() override { return *this; }
-    Session& session() override { return w_.session(); }
-    Clock& clock() override { return w_.clock(); }
-    const std::vector<double>& timestamps() const override { return w_.timestamps(); }
-    std::string date() const override { return w_.date(); }
-    void set_start_time(double s) override { w_.set_start_time(s); }
-    void set_shot_counter_label(int n) override { w_.set_shot_counter_label(n); }
-    void set_total_label(const std::string& t) override { w_.set_total_label(t); }
-    void set_inner_tens_label(const std::string& t) override { w_.set_inner_tens_label(t); }
-    void redraw_score_board() override { w_.redraw_score_board(); }
-    void shots_removed_warning() override { w_.shots_removed_warning(); }
-    void show_calibrating_label() override { w_.show_calibrating_label(); }
     SessionParent& reset() override {
         next_ = std::make_unique<FeedFailingWindow>(dynamic_cast<FakeWindow&>(w_.reset()), true);
         return *next_;
     }
-    void reopen_serial() override {}
 
     void record_frame(const std::array<std::uint16_t, 4>& c, int temp, int port) override {
         w_.record_frame(c, temp, port);
@@ -215,7 +210,6 @@ class FeedFailingWindow : public SessionParent, public ShootingWindowLink {
     void close() override {}
 
   private:
-    FakeWindow& w_;
     bool feed_fails_;
     std::unique_ptr<FeedFailingWindow> next_;
 };
