@@ -155,6 +155,30 @@ TEST(VirtualTargetFirmware, automatic_groups_hold_no_late_shots) {
     }
 }
 
+// While a timer program runs, the automatic group holds an occasional late shot; stopping the
+// program ("l" 0) ends them.
+TEST(VirtualTargetFirmware, automatic_groups_hold_late_shots_only_during_a_timer_program) {
+    sim::FirmwareModel target;
+    target.seed(7);
+    target.set_auto_interval(1.0, 0.0);
+    target.receive(Bytes{'x'}, 0.0);
+    target.receive(Bytes{'l', 1}, 0.0);
+    for (int second = 1; second <= 120; ++second) target.tick(second + 0.5);
+    int late = 0;
+    for (const auto& frame : target.outgoing) {
+        if (is_late_shot(decode_shot_frame(frame.bytes))) ++late;
+    }
+    EXPECT_GT(late, 0);
+    EXPECT_LT(late, 40);
+
+    target.receive(Bytes{'l', 0}, 200.0);
+    const std::size_t before = target.outgoing.size();
+    for (int second = 201; second <= 260; ++second) target.tick(second + 0.5);
+    for (std::size_t i = before; i < target.outgoing.size(); ++i) {
+        EXPECT_FALSE(is_late_shot(decode_shot_frame(target.outgoing[i].bytes)));
+    }
+}
+
 using VirtualTargetOnPty = LinkOnPty;
 
 TEST_F(VirtualTargetOnPty, odd_frames_arrive_as_the_intake_sees_them) {

@@ -326,8 +326,16 @@ void FirmwareModel::set_auto_interval(double seconds, double now) {
 }
 
 void FirmwareModel::fire_auto(double now) {
-    // Only a timer program reports late shots, so a plain group never holds one (the control
-    // command "late" sends one on demand).
+    // A target reports late shots only while one of its timer programs runs, so a plain group
+    // never holds one; during a program about one shot in twelve comes too late. The control
+    // command "late" sends one on demand.
+    if (timer_program > 0) {
+        std::uniform_int_distribution<int> one_in(1, 12);
+        if (one_in(random_) == 1) {
+            fire_late_shot(now);
+            return;
+        }
+    }
     std::normal_distribution<double> scatter(0, 4);
     fire_shot(group_centre_[0] + scatter(random_), group_centre_[1] + scatter(random_), now);
 }
