@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "pty_endpoint.h"
+#include "support/console_capture.h"
 #include "target_link/qt_clock.h"
 #include "target_link/qt_serial_port.h"
 
@@ -70,6 +71,17 @@ TEST(QtPortOnPty, a_missing_device_cannot_be_opened) {
     } catch (const SerialError& e) {
         EXPECT_NE(std::string(e.what()).find("/dev/ttyHALVIKNONE"), std::string::npos);
     }
+}
+
+TEST(QtPortOnPty, a_port_already_in_use_is_a_permission_problem_named_on_the_console) {
+    sim::PtyEndpoint device;
+    device.open();
+    QtSerialPortFactory factory;
+    auto first = factory.open(device.device_path(), PortSettings{});
+    ConsoleCapture console;
+    EXPECT_THROW(factory.open(device.device_path(), PortSettings{}), SerialPermissionError);
+    EXPECT_TRUE(console.contains("No permission to open " + device.device_path()));
+    EXPECT_TRUE(console.contains("dialout group"));
 }
 
 TEST(QtClockPause, queued_events_run_while_the_station_waits) {

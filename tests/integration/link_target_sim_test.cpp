@@ -113,6 +113,37 @@ TEST(VirtualTargetFirmware, bluetooth_command_mode_reports_and_sets_the_power) {
     EXPECT_EQ(answer("q"), "1");
 }
 
+TEST(VirtualTargetFirmware, plain_commands_change_its_state_and_each_is_logged) {
+    sim::FirmwareModel target;
+    std::vector<std::string> log;
+    target.log = [&](const std::string& line) { log.push_back(line); };
+    const Bytes commands = {'b', 120, 'k', 170, 'l', 3, 'a', 'x', '2', '9', 'e', 'e'};
+    target.receive(commands, 1.0);
+    EXPECT_EQ(target.light, 120);
+    EXPECT_EQ(target.detection_threshold, 170);
+    EXPECT_EQ(target.timer_program, 3);
+    EXPECT_TRUE(target.window_open);
+    EXPECT_EQ(target.band_advances, (std::vector<int>{2, 9}));
+    EXPECT_EQ(target.acknowledgements, 2);
+    EXPECT_TRUE(target.outgoing.empty()) << "none of these commands is answered";
+    const std::vector<std::string> seen = {"b 120",  "k 170",  "l 3", "a", "x",
+                                           "band 2", "band 9", "e",   "e"};
+    EXPECT_EQ(target.received, seen);
+    ASSERT_EQ(log.size(), seen.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(log[i], "received " + seen[i]);
+    }
+
+    // A random shot is a located frame the station can decode.
+    target.receive(Bytes{'r'}, 2.0);
+    ASSERT_EQ(target.outgoing.size(), 1u);
+    const ShotFrame frame = decode_shot_frame(target.outgoing.back().bytes);
+    EXPECT_FALSE(is_late_shot(frame));
+    EXPECT_FALSE(is_ghost(frame));
+    EXPECT_EQ(frame.temp, target.temp_reading);
+    EXPECT_EQ(target.received.back(), "r");
+}
+
 TEST(VirtualTargetFirmware, diagnostic_records_flow_until_the_reset_which_deafens_it) {
     sim::FirmwareModel target;
     target.reset_seconds = 8;
