@@ -97,6 +97,12 @@ TEST_F(DistanceFile, reads_the_entries_right_of_the_diagonal_only) {
     EXPECT_EQ(d, (DistanceMatrix{{0, 30.5, 40}, {30.5, 0, 50.25}, {40, 50.25, 0}}));
 }
 
+TEST_F(DistanceFile, a_file_of_a_right_triangle_rebuilds_its_three_holes) {
+    const auto d =
+        self_calibrate::load_shot_distances(write("shot;1;2;3\n1;0;30;40\n2;30;0;50\n3;40;50;0\n"));
+    expect_points(*self_calibrate::calc_group(d), {{0, 0}, {30, 0}, {0, 40}});
+}
+
 TEST_F(DistanceFile, malformed_files_are_refused_with_the_place) {
     struct Case {
         const char* text;

@@ -158,6 +158,39 @@ TEST(SelfCalibrationWorkflow, small_initial_self_deviation_skips_the_self_deviat
     EXPECT_NEAR(g.cs.station.main.cal.v, g.truth.cal.v, 0.5);
 }
 
+TEST(SelfCalibrationWorkflow, four_typed_shots_ask_the_six_distances_pair_by_pair) {
+    WorkingFolder folder;
+    CalibrationStation cs;
+    TrueTarget truth = air_target_off_nominal();
+    truth.readings.resize(4);
+    std::vector<Point> group = firing_order_group();
+    group.resize(4);
+    cs.station.main.f = truth.f;
+    write_group_archive("four.npz", group, frames_of(truth, group), truth.readings);
+    cs.prompter.files = {"four.npz", std::nullopt};
+    std::vector<std::string> expected{kRawFileQuestion, kDistanceFileQuestion};
+    const std::pair<int, int> pairs[] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
+    for (const auto& [a, b] : pairs) {
+        const Point& p = group[static_cast<std::size_t>(a - 1)];
+        const Point& q = group[static_cast<std::size_t>(b - 1)];
+        cs.prompter.reals.push_back(std::round(std::hypot(p.x - q.x, p.y - q.y) * 10) / 10);
+        expected.push_back("Manual shot enter|Enter distance between shots " + std::to_string(a) +
+                           " and " + std::to_string(b) + " ");
+    }
+    FakeWindow& window = cs.station.open_window();
+    const self_calibrate cal(cs.io(&window), "all");
+    EXPECT_EQ(cs.prompter.asked, expected);
+    // Each answer went to its own pair: the rebuilt group has the holes' distances (newest
+    // first, as the frames). A rebuilt hole carries the rounding of several 0.1 mm answers;
+    // two answers swapped would be off by centimetres here.
+    const DistanceMatrix holes = calc_distances(reversed(group));
+    ASSERT_EQ(cal.meas_dist.size(), 4u);
+    for (std::size_t a = 0; a < 4; ++a)
+        for (std::size_t b = 0; b < 4; ++b)
+            EXPECT_NEAR(cal.meas_dist[a][b], holes[a][b], 0.5) << a << "," << b;
+    EXPECT_EQ(cs.upload_writes(), upload_of(cs.station.main.cal));
+}
+
 TEST(SelfCalibrationWorkflow, speed_only_mode_uploads_start_microphones_with_fitted_speed) {
     // A 2 MHz target (loose limits) whose working calibration has the true microphones but odd
     // factors and offsets from an earlier calibration; the sound is 3.3 m/s faster.
