@@ -164,9 +164,17 @@ TEST(SessionArchive, save_all_appends_the_extension_and_cancel_writes_nothing) {
 
 TEST(SessionArchive, unwritable_archive_reaches_the_caller) {
     FakeStation station;
-    station.prompter.file_answer = (station.data.root() / "no" / "such" / "dir.npz").string();
+    const auto missing_dir = station.data.root() / "no" / "such";
+    station.prompter.file_answer = (missing_dir / "dir.npz").string();
     Session& s = station.open_window().session();
-    EXPECT_THROW(s.save_all(), ArchiveError);
+    try {
+        s.save_all();
+        ADD_FAILURE() << "an archive in a missing folder was reported as saved";
+    } catch (const ArchiveError& e) {
+        // The caller shows this text, so it names the file it could not write.
+        EXPECT_NE(std::string(e.what()).find((missing_dir / "dir.npz").string()), std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(SessionArchive, archive_reads_back_as_written) {

@@ -485,6 +485,14 @@ TEST(SessionSpeech, spoken_text_is_the_counted_score_and_clock_hour) {
     EXPECT_EQ(station.speaker.texts, (std::vector<std::string>{"10.4at1oclock", "0.0at1oclock"}));
 }
 
+TEST(SessionSpeech, a_miss_before_any_shot_is_spoken_at_twelve) {
+    FakeStation station("airrifle", true);
+    station.main.settings.voice = true;
+    Session& s = station.open_window().session();
+    s.add_miss();  // no position yet: the centre, which counts as 12 o'clock
+    EXPECT_EQ(station.speaker.texts, std::vector<std::string>{"0.0at12oclock"});
+}
+
 TEST(SessionSpeech, without_voice_nothing_is_spoken) {
     FakeStation station;
     Session& s = station.open_window().session();
