@@ -5,7 +5,10 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <csignal>
 #include <fstream>
+
+#include <sys/resource.h>
 
 #include "pdf_probe.h"
 #include "support/temp_data_dir.h"
@@ -114,6 +117,28 @@ TEST_F(PdfDocumentTest, a_file_that_cannot_be_written_is_a_pdf_error) {
     const auto nowhere = dir.root() / "no such folder" / "page.pdf";
     EXPECT_THROW(doc.save(nowhere), PdfError);
     EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+// A disk that fills up half-way through the file: nothing is left under the chosen name.
+TEST_F(PdfDocumentTest, a_write_that_fails_half_way_leaves_no_file) {
+    PdfDocument doc;
+    doc.add_page().text(20, 20, "too long for the disk");
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto* const previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 100;  // far below any PDF: the write fails with EFBIG
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try {
+        doc.save(file);
+    } catch (const PdfError&) {
+        failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(WinAnsiText, keeps_latin1_letters_and_marks_the_rest) {
