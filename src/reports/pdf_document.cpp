@@ -106,14 +106,20 @@ void PdfDocument::save(const std::filesystem::path& file) {
     }
     bytes.resize(size);
 
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    // Written beside the chosen name and renamed over it at the end, so a write that fails
+    // leaves neither a half-written file nor loses a report already saved under that name.
+    std::filesystem::path partial = file;
+    partial += ".partial";
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     if (!out.is_open()) throw PdfError(HPDF_FILE_OPEN_ERROR, 0, "cannot open " + file.string());
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) {
-        std::error_code ignored;  // a half-written file is no report
-        std::filesystem::remove(file, ignored);
+    std::error_code renamed;
+    if (out) std::filesystem::rename(partial, file, renamed);
+    if (!out || renamed) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
         throw PdfError(HPDF_FILE_IO_ERROR, 0, "cannot write " + file.string());
     }
 }

@@ -141,6 +141,33 @@ TEST_F(PdfDocumentTest, a_write_that_fails_half_way_leaves_no_file) {
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// Saving over an earlier report that then fails keeps the earlier report as it was, and leaves
+// no partial file beside it.
+TEST_F(PdfDocumentTest, a_failed_save_over_an_earlier_report_keeps_it) {
+    {
+        PdfDocument first;
+        first.add_page().text(20, 20, "kept");
+        first.save(file);
+    }
+    const auto before = std::filesystem::file_size(file);
+    PdfDocument doc;
+    doc.add_page().text(20, 20, "too long for the disk");
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto* const previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(doc.save(file), PdfError);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previous_handler);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::file_size(file), before);
+    std::filesystem::path partial = file;
+    partial += ".partial";
+    EXPECT_FALSE(std::filesystem::exists(partial));
+}
+
 TEST(WinAnsiText, keeps_latin1_letters_and_marks_the_rest) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Plain 10.4", "Plain 10.4"},
