@@ -12,11 +12,12 @@
 #include "core/serial_port.h"
 #include "core/settings_data.h"
 #include "core/views.h"
+#include "core/write_failures.h"
 
 namespace halvik {
 
 class MainWindow {
-public:
+  public:
     explicit MainWindow(Settings_data loaded_settings) : settings(std::move(loaded_settings)) {}
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -34,15 +35,15 @@ public:
     std::string port_name;
     bool connection_status = false;
 
-    CalibrationRecord cal;                   // the working calibration (target at index 0)
+    CalibrationRecord cal;                    // the working calibration (target at index 0)
     std::vector<CalibrationRecord> cal_data;  // per target index; the pipeline's calibration
-    double f = kDefaultTimerRate;            // capture-timer rate in Hz
+    double f = kDefaultTimerRate;             // capture-timer rate in Hz
     std::uint16_t fw_version = 0;
     std::string model_label;
 
     std::vector<int> target_numbers{1};
     ShootingWindowLink* practise_window = nullptr;  // the open shooting window, if any
-    MainWindowView* view = nullptr;                  // the main window's labels, if built
+    MainWindowView* view = nullptr;                 // the main window's labels, if built
 
     std::string discipline;
     bool decimals = false;
@@ -53,6 +54,9 @@ public:
     int connection_slip_counter = 0;
     int overflow_counter = 0;
     int main_window_shots = 0;
+
+    // Files that could not be written, told once per kind per session.
+    WriteFailures write_failures;
 
     // The captures of the previous frame that reached the duplicate check.
     bool has_previous_frame = false;
