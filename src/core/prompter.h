@@ -14,17 +14,20 @@ struct FileFilter {
 };
 
 class Prompter {
-public:
+  public:
     virtual ~Prompter() = default;
     virtual void info(const std::string& title, const std::string& text) = 0;
     virtual void warning(const std::string& title, const std::string& text) = 0;
     virtual bool ok_cancel(const std::string& title, const std::string& text) = 0;
+    // A question with its own answers, one button each; the place of the answer chosen, or
+    // nothing when the question was closed without one.
+    virtual std::optional<int> choose(const std::string& title, const std::string& text,
+                                      const std::vector<std::string>& options) = 0;
     virtual std::optional<int> ask_integer(const std::string& title, const std::string& prompt,
                                            int initial, int min, int max) = 0;
     virtual std::optional<double> ask_real(const std::string& title, const std::string& prompt,
                                            double initial, double min, double max) = 0;
-    virtual std::optional<std::string> ask_text(const std::string& title,
-                                                const std::string& prompt,
+    virtual std::optional<std::string> ask_text(const std::string& title, const std::string& prompt,
                                                 const std::string& initial) = 0;
     virtual std::optional<std::string> open_file(const std::string& title,
                                                  const std::vector<FileFilter>& filters,

@@ -106,6 +106,7 @@ void PhaseMachine::run_phases() {
     if (status() == AppStatus::LOAD_TIMER) {
         match->load_timer_step();
     }
+    window.journal_phase();
 }
 
 }  // namespace halvik

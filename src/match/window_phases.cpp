@@ -388,6 +388,60 @@ void MatchWindow::load_timer_step() {
     }
 }
 
+// --- a resumed session ---
+
+void MatchWindow::restore_phase(AppStatus phase) {
+    // The elements each transition leaves, without its notes, commands and clearing.
+    switch (phase) {
+        case AppStatus::MATCH_SIGHTERS:
+            window_.hide(Element::StartSightersButton);
+            window_.show(Element::TargetButtons);
+            window_.show(Element::EndSightersButton);
+            break;
+        case AppStatus::MATCH_WAIT_START:
+            window_.hide(Element::StartSightersButton);
+            window_.show(Element::StartMatchButton);
+            break;
+        case AppStatus::MATCH:
+        case AppStatus::MATCH_ENDED:
+        case AppStatus::MATCH_ENDED_STANDALONE:
+            window_.hide(Element::StartSightersButton);
+            if (phase != AppStatus::MATCH) window_.show(Element::MatchEndedSign);
+            break;
+        case AppStatus::MATCH_CHANGEOVER_SIGHTERS:
+        case AppStatus::IP_MATCH_CHANGEOVER_SIGHTERS:
+            if (phase == AppStatus::MATCH_CHANGEOVER_SIGHTERS) {
+                window_.hide(Element::StartSightersButton);
+            } else {
+                window_.hide(Element::CommandSign);
+            }
+            window_.show(Element::TargetButtons);
+            window_.set_text(Element::ChangeoverButton,
+                             window_.sighters_practise ? "START\nMATCH" : "START\nSIGHTERS");
+            window_.show(Element::ChangeoverButton);
+            break;
+        case AppStatus::IP_MATCH_SIGHTERS:
+            window_.hide(Element::CommandSign);
+            window_.set_text(Element::ShooterCommandButton, "STOP \nSIGHTERS");
+            break;
+        case AppStatus::IP_MATCH_WAIT_START:
+            window_.set_text(Element::ShooterCommandButton, "START \nMATCH");
+            break;
+        case AppStatus::IP_MATCH:
+        case AppStatus::IP_MATCH_PAUSE:
+        case AppStatus::HALT:
+            window_.hide(Element::CommandSign);
+            window_.set_text(Element::ShooterCommandButton, "STOP \nMATCH");
+            if (phase == AppStatus::HALT) window_.shooter_message("STOP");
+            break;
+        case AppStatus::IP_MATCH_ENDED:
+            window_.hide(Element::ShooterCommandButton);
+            break;
+        default:
+            break;
+    }
+}
+
 WindowMatchPartFactory match_window_part_factory() {
     return [](general_match& window) -> std::unique_ptr<WindowMatchPart> {
         return std::make_unique<MatchWindow>(window);

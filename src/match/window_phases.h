@@ -23,6 +23,7 @@ class MatchWindow : public WindowMatchPart {
     void after_miss() override;
     bool on_button(Button button) override;
     void start_load_timer() override;
+    void restore_phase(AppStatus phase) override;
 
     // --- standalone transitions ---
     void start_sighters_standalone();

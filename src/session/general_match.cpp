@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/console.h"
 #include "core/main_window.h"
+#include "core/prompter.h"
 #include "protocol/commands.h"
 #include "session/discipline_catalogue.h"
 #include "session/score_rules.h"
@@ -46,6 +47,7 @@ general_match::general_match(ShootingContext context, ShootingView& view,
 }
 
 general_match::~general_match() {
+    if (!closed_) context_.mainwindow.write_failures.set_show({});
     if (context_.mainwindow.practise_window == this) {
         context_.mainwindow.practise_window = nullptr;
     }
@@ -92,6 +94,13 @@ void general_match::open(WindowMatchPartFactory& match_part, std::unique_ptr<Tar
     }
     if (match_part_) {
         match_part_->on_open();
+    }
+    // A file that cannot be written is told on the status line of the window being looked at.
+    mw.write_failures.set_show([this](const std::string& text) { set_status(text, "red"); });
+    if (context_.resume) {
+        resume(*context_.resume);
+    } else {
+        begin_journal();
     }
     if (debug()) {
         debug_mode_warning();
@@ -199,6 +208,7 @@ void general_match::add_shot(double x, double y) {
         console::line("Shooting window closed, shot not recorded");
         return;
     }
+    journal_phase();
     session_->add_shot(x, y);
 }
 
@@ -207,6 +217,7 @@ void general_match::add_miss() {
         console::line("Shooting window closed, miss not recorded");
         return;
     }
+    journal_phase();
     session_->add_miss();
 }
 
@@ -286,8 +297,12 @@ void general_match::show_counts() {
     }
 }
 
+double general_match::shot_time() const {
+    return std::floor(context_.clock.now() - start_time);
+}
+
 void general_match::append_timestamp() {
-    timestamps_.push_back(std::floor(context_.clock.now() - start_time));
+    timestamps_.push_back(shot_time());
 }
 
 void general_match::feed_after_shot() {
@@ -433,6 +448,9 @@ void general_match::practise_sighter() {
 
 void general_match::update_time() {
     if (closed_) return;
+    if (paused_elapsed_) {
+        start_time = context_.clock.now() - *paused_elapsed_;  // the clock stands still
+    }
     set_time_text(elapsed_text(context_.clock.now() - start_time));
 }
 
@@ -531,6 +549,7 @@ void general_match::leave(bool bullet_test_mode_off) {
         mw.settings.bullet_test_mode = false;
     }
     closed_ = true;
+    mw.write_failures.set_show({});
     destroy_view();
     mw.status = AppStatus::MAIN;
     if (mw.practise_window == this) {
@@ -541,10 +560,16 @@ void general_match::leave(bool bullet_test_mode_off) {
 
 void general_match::on_closing() {
     BusyScope busy(*this);
+    if (closed_) return;
+    const std::optional<SessionEnd> end = ask_before_quit();
+    if (!end) return;  // cancelled: the window stays open
+    end_journal(*end);
     leave(true);
 }
 
 void general_match::close() {
+    if (closed_) return;
+    end_journal(SessionEnd::cleared);  // the range master's reset clears without asking
     leave(false);
 }
 
@@ -552,6 +577,7 @@ SessionParent& general_match::reset() {
     MainWindow& mw = context_.mainwindow;
     if (!closed_) {
         closed_ = true;
+        mw.write_failures.set_show({});
         destroy_view();
         mw.status = AppStatus::MAIN;
         if (mw.practise_window == this) {

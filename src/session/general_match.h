@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ class WindowMatchPart {
     virtual bool on_button(Button button) = 0;
     // The load countdown ("START" of the timer row, the space key with `timer` on).
     virtual void start_load_timer() = 0;
+    // A resumed session: the phase elements of `phase`, reached without its side effects.
+    virtual void restore_phase(AppStatus phase) { (void)phase; }
 };
 using WindowMatchPartFactory = std::function<std::unique_ptr<WindowMatchPart>(general_match&)>;
 
@@ -87,6 +90,7 @@ class general_match : public ShootingWindowLink, public SessionParent {
     const std::vector<double>& timestamps() const override { return timestamps_; }
     std::string date() const override { return date_; }
     void set_start_time(double seconds) override { start_time = seconds; }
+    double shot_time() const override;
     void set_shot_counter_label(int shot_counter) override;
     void set_total_label(const std::string& text) override;
     void set_inner_tens_label(const std::string& text) override;
@@ -99,8 +103,18 @@ class general_match : public ShootingWindowLink, public SessionParent {
     // --- user events from the view ---
     void on_key(const std::string& key);
     void on_button(Button button);
-    // QUIT and the window frame.
+    // QUIT and the window frame: with counted shots the shooter keeps them for next time,
+    // clears them, or cancels (the window stays open).
     void on_closing();
+    // RESET and key "D": with counted shots, true only when the shooter confirms.
+    bool confirm_reset();
+
+    // --- the journal ---
+    // A phase change (status or sighters) since the last journal line goes into the journal.
+    void journal_phase();
+    // True while a resumed standalone match waits for the shooter to continue its clock.
+    bool clock_paused() const { return paused_elapsed_.has_value(); }
+    void continue_clock();
 
     // --- the display ---
     void update_target();
@@ -181,6 +195,11 @@ class general_match : public ShootingWindowLink, public SessionParent {
     void treshold_dialog();
     void connect_new_target();
     void leave(bool bullet_test_mode_off);
+    void begin_journal();
+    void resume(const RecordedSession& recorded);
+    void end_journal(SessionEnd how);
+    std::optional<SessionEnd> ask_before_quit();
+    int counted_shots() const;
     bool debug() const;
     bool is_practise() const;
 
@@ -196,6 +215,9 @@ class general_match : public ShootingWindowLink, public SessionParent {
     bool closed_ = false;
     int busy_ = 0;
     bool destroy_pending_ = false;
+    std::optional<AppStatus> journalled_status_;
+    bool journalled_sighters_ = false;
+    std::optional<double> paused_elapsed_;
 };
 
 }  // namespace halvik

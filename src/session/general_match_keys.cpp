@@ -54,6 +54,7 @@ void general_match::on_key(const std::string& key) {
             set_status_text(std::string("Clear target on new string set to ") +
                             bool_text(settings.clear_on_new_string));
         } else if (key == "D") {
+            if (!confirm_reset()) return;
             settings.debug = !settings.debug;
             set_status_text(settings.debug ? "DEBUG ON" : "DEBUG OFF");
             reset();
@@ -77,6 +78,8 @@ void general_match::on_key(const std::string& key) {
             connect_new_target();
         } else if (key == "T") {
             treshold_dialog();
+        } else if (key == "space" && clock_paused()) {
+            continue_clock();  // a resumed match goes on once the shooter is ready
         } else if (key == "space") {
             if (settings.timer && match_part_) {
                 match_part_->start_load_timer();
@@ -93,6 +96,7 @@ void general_match::on_key(const std::string& key) {
         // Key actions never take the window down; a failed target write only reaches here.
         console::line("Key " + key + " failed: " + e.what());
     }
+    journal_phase();
 }
 
 void general_match::on_button(Button button) {
@@ -104,7 +108,7 @@ void general_match::on_button(Button button) {
                 on_closing();
                 break;
             case Button::Reset:
-                reset();
+                if (confirm_reset()) reset();
                 break;
             case Button::Report:
                 if (context_.mainwindow.settings.bullet_test_mode) {
@@ -137,6 +141,7 @@ void general_match::on_button(Button button) {
     } catch (const std::exception& e) {
         console::line(std::string("Button action failed: ") + e.what());
     }
+    journal_phase();
 }
 
 void general_match::remove_shot_dialog() {

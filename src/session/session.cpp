@@ -86,12 +86,14 @@ const MainWindow& Session::main() const {
 }
 
 bool Session::shot_counts() const {
+    if (replay_counts_) return *replay_counts_;
     const AppStatus status = main().status.load();
     return !parent.link().sighters_practise && status != AppStatus::MATCH_CHANGEOVER_SIGHTERS &&
            status != AppStatus::IP_MATCH_CHANGEOVER_SIGHTERS;
 }
 
 bool Session::miss_counts() const {
+    if (replay_counts_) return *replay_counts_;
     return !parent.link().sighters_practise;
 }
 
@@ -131,6 +133,10 @@ void Session::add_shot(double x, double y) {
             record_.push_back({latest_score_decimal, last_shot_XY});
             count_score(last_shot);
         }
+    }
+    journal_shot(counts ? JournalShotKind::counted : JournalShotKind::sighter, x, y);
+    if (replaying_) return;
+    if (counts) {
         if (main().settings.allow_ip) {
             send_shot_data_to_master();
         }
@@ -185,6 +191,10 @@ void Session::add_miss() {
             record_.push_back({0.0, std::nullopt});
             count_score(0.0);
         }
+        journal_shot(JournalShotKind::miss, 0.0, 0.0);
+    }
+    if (replaying_) return;
+    if (counts) {
         if (main().settings.allow_ip) {
             send_shot_data_to_master();
         }
@@ -233,6 +243,7 @@ void Session::remove_shot_data(int n) {
         }
         rebuild_strings(all_shots, current_string, series);
     }
+    journal(JournalRemoval{n});
     show_counts_after_removal();
     parent.redraw_score_board();
     parent.shots_removed_warning();
@@ -266,6 +277,8 @@ void Session::clear_session() {
     shot_counter = 0;
     target_image = target->target.clone();
     empty_target = target->target.clone();
+    raw_journalled_ = 0;
+    journal(JournalClear{});
 }
 
 Session* Session::center_shots() {
@@ -332,6 +345,68 @@ void Session::draw_shots() {
     const bool numbers = is_family(main().fw_version, 2);
     halvik::draw_shots(visible_shots, target_image, scale, caliber, target_numbers_visible,
                        numbers);
+}
+
+void Session::journal(const JournalEvent& event) {
+    if (!replaying_ && services_.journal != nullptr) services_.journal->record(event);
+}
+
+void Session::journal_shot(JournalShotKind kind, double x, double y) {
+    if (replaying_ || services_.journal == nullptr) return;
+    JournalShot shot;
+    shot.kind = kind;
+    shot.number = shot_counter;
+    shot.x = x;
+    shot.y = y;
+    shot.score = last_shot;
+    shot.decimal_score = latest_score_decimal;
+    shot.inner = kind == JournalShotKind::counted && latest_shot_is_inner;
+    shot.string = kind == JournalShotKind::sighter ? 0 : (shot_counter - 1) / 10 + 1;
+    shot.time = parent.shot_time();
+    if (raw.size() > raw_journalled_) {
+        shot.raw = raw.back();  // the frame of this shot; rejected frames before it are not kept
+        raw_journalled_ = raw.size();
+    }
+    shot.temp = current_temp;
+    shot.target = target_numbers.empty() ? 1 : target_numbers.back();
+    services_.journal->record(shot);
+}
+
+void Session::replay(const JournalShot& shot) {
+    replaying_ = true;
+    replay_counts_ = shot.kind != JournalShotKind::sighter;
+    if (shot.raw) {
+        const auto& r = *shot.raw;
+        record_frame({static_cast<std::uint16_t>(r[0]), static_cast<std::uint16_t>(r[1]),
+                      static_cast<std::uint16_t>(r[2]), static_cast<std::uint16_t>(r[3])},
+                     shot.temp, 0);
+    }
+    if (shot.kind == JournalShotKind::miss) {
+        add_miss();
+    } else {
+        target_numbers.push_back(shot.target);
+        add_shot(shot.x, shot.y);
+    }
+    raw_journalled_ = raw.size();
+    replay_counts_.reset();
+    replaying_ = false;
+}
+
+void Session::replay_removal(int n) {
+    replaying_ = true;
+    try {
+        remove_shot_data(n);
+    } catch (const NoSuchShot& e) {
+        console::line(std::string("Journalled removal skipped: ") + e.what());
+    }
+    replaying_ = false;
+}
+
+void Session::replay_clear() {
+    replaying_ = true;
+    clear_session();
+    sighters = false;
+    replaying_ = false;
 }
 
 ShotSnapshot Session::shot_snapshot() const {

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "core/serial_port.h"
+#include "core/shot_snapshot.h"
 #include "faces/draw_functions.h"
 #include "faces/target_face.h"
-#include "core/shot_snapshot.h"
+#include "session/session_journal.h"
 #include "session/session_parent.h"
 #include "session/session_services.h"
 
@@ -91,6 +92,13 @@ class Session : public ShotSnapshotSource {
     void bullet_test_report();
     void print_shots();
 
+    // --- the journal ---
+    // Puts a journalled shot back as it was recorded: counted or not as then, without uploads,
+    // speech, paper feed or journal lines.
+    void replay(const JournalShot& shot);
+    void replay_removal(int n);
+    void replay_clear();
+
     // The counted shots and misses in firing order, copied under the lists' lock.
     ShotSnapshot shot_snapshot() const override;
 
@@ -135,6 +143,8 @@ class Session : public ShotSnapshotSource {
     void count_score(double s);
     std::optional<std::string> ask_pdf_name();
     void show_counts_after_removal();
+    void journal_shot(JournalShotKind kind, double x, double y);
+    void journal(const JournalEvent& event);
 
     SessionServices services_;
     mutable std::mutex lists_mutex_;  // guards the writes of what a snapshot copies
@@ -142,6 +152,9 @@ class Session : public ShotSnapshotSource {
     // recorded, `shots` and `all_shots` no longer line up by place.
     std::vector<ShotSnapshotEntry> record_;
     bool last_shot_is_miss_ = false;
+    bool replaying_ = false;
+    std::optional<bool> replay_counts_;  // how a replayed shot counted when it was recorded
+    std::size_t raw_journalled_ = 0;     // frames whose captures went into a journal line
 };
 
 }  // namespace halvik

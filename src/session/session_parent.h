@@ -30,6 +30,8 @@ class SessionParent {
     // "%d-%s-%d" of day, three-letter English month and year.
     virtual std::string date() const = 0;
     virtual void set_start_time(double seconds) = 0;
+    // Whole seconds from `start_time` now: the time a shot shown now gets in `timestamps`.
+    virtual double shot_time() const { return 0; }
 
     // Labels the session sets after a removal.
     virtual void set_shot_counter_label(int shot_counter) = 0;

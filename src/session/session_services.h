@@ -12,6 +12,7 @@
 namespace halvik {
 
 class Prompter;
+class SessionJournal;
 class Speaker;
 
 // One counted shot or miss for the range server, copied out of the session.
@@ -89,6 +90,8 @@ struct SessionServices {
     Speaker* speaker = nullptr;  // null: the station's espeak-ng speaker
     // Where the range link reads the match shots; the session registers itself for its life.
     ShotSnapshotProvider* shot_snapshots = nullptr;
+    // Where every shot, removal and phase change is journalled; null: no journal.
+    SessionJournal* journal = nullptr;
 };
 
 }  // namespace halvik

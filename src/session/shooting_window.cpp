@@ -408,6 +408,10 @@ void ShootingWindow::keyPressEvent(QKeyEvent* event) {
 void ShootingWindow::closeEvent(QCloseEvent* event) {
     if (logic_ && !logic_->closed()) {
         logic_->on_closing();
+        if (!logic_->closed()) {
+            event->ignore();  // the shooter cancelled: the shots stay on the screen
+            return;
+        }
     }
     event->accept();
 }

@@ -3,6 +3,7 @@
 // services a session hands results to. The desktop (main window and program entry) implements
 // StationShell; tests use a recording fake.
 
+#include <memory>
 #include <string>
 
 #include "core/console.h"
@@ -13,6 +14,7 @@ namespace halvik {
 class Clock;
 class MainWindow;
 class Prompter;
+struct RecordedSession;
 
 class StationShell {
   public:
@@ -53,6 +55,8 @@ struct ShootingContext {
     Prompter& prompter;
     StationShell& shell;
     SessionServices services;
+    // A journalled session the window reopens with, instead of starting a new one.
+    std::shared_ptr<const RecordedSession> resume = nullptr;
 };
 
 }  // namespace halvik

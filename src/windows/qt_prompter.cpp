@@ -3,12 +3,15 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 namespace halvik {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 QString filter_text(const std::vector<FileFilter>& filters) {
     QStringList parts;
@@ -33,6 +36,30 @@ bool QtPrompter::ok_cancel(const std::string& title, const std::string& text) {
                                  QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
+std::unique_ptr<QMessageBox> choice_box(QWidget* parent, const std::string& title,
+                                        const std::string& text,
+                                        const std::vector<std::string>& options) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, q(title), q(text),
+                                             QMessageBox::NoButton, parent);
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        QPushButton* button = box->addButton(q(options[i]), QMessageBox::AcceptRole);
+        if (i == 0) box->setDefaultButton(button);
+    }
+    return box;
+}
+
+std::optional<int> QtPrompter::choose(const std::string& title, const std::string& text,
+                                      const std::vector<std::string>& options) {
+    auto box = choice_box(parent_, title, text, options);
+    box->exec();
+    const QAbstractButton* clicked = box->clickedButton();
+    if (clicked == nullptr) return std::nullopt;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (clicked->text() == q(options[i])) return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
 std::optional<int> QtPrompter::ask_integer(const std::string& title, const std::string& prompt,
                                            int initial, int min, int max) {
     bool ok = false;
@@ -54,8 +81,7 @@ std::optional<double> QtPrompter::ask_real(const std::string& title, const std::
     return value;
 }
 
-std::optional<std::string> QtPrompter::ask_text(const std::string& title,
-                                                const std::string& prompt,
+std::optional<std::string> QtPrompter::ask_text(const std::string& title, const std::string& prompt,
                                                 const std::string& initial) {
     bool ok = false;
     const QString value =

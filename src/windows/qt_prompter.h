@@ -1,15 +1,22 @@
 #pragma once
 // The Prompter for the desktop: every question to the user as a Qt dialog.
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "core/prompter.h"
 
 namespace halvik {
 
+// The message box of `choose`: one button per answer, in order, the first the default.
+std::unique_ptr<QMessageBox> choice_box(QWidget* parent, const std::string& title,
+                                        const std::string& text,
+                                        const std::vector<std::string>& options);
+
 class QtPrompter : public Prompter {
-public:
+  public:
     // Dialogs are parented to the given window (may be null).
     explicit QtPrompter(QWidget* parent = nullptr) : parent_(parent) {}
     void set_parent(QWidget* parent) { parent_ = parent; }
@@ -18,6 +25,8 @@ public:
     void info(const std::string& title, const std::string& text) override;
     void warning(const std::string& title, const std::string& text) override;
     bool ok_cancel(const std::string& title, const std::string& text) override;
+    std::optional<int> choose(const std::string& title, const std::string& text,
+                              const std::vector<std::string>& options) override;
     std::optional<int> ask_integer(const std::string& title, const std::string& prompt, int initial,
                                    int min, int max) override;
     std::optional<double> ask_real(const std::string& title, const std::string& prompt,
@@ -33,7 +42,7 @@ public:
                                          const std::string& default_extension,
                                          const std::string& start_dir) override;
 
-private:
+  private:
     QPointer<QWidget> parent_;
 };
 

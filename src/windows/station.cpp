@@ -17,6 +17,7 @@
 #include "reports/report_writer.h"
 #include "session/discipline_catalogue.h"
 #include "session/session.h"
+#include "session/session_journal.h"
 #include "session/speech.h"
 #include "target_link/check_serial.h"
 #include "target_link/new_target.h"
@@ -90,6 +91,8 @@ Station::Station(StationDevices devices, StationWindows& windows)
     tick_.match_phases = phases_.get();
     tick_.shot_handler = when_shot_handler(*mw_, devices_.clock);
     services_ = std::make_unique<Services>(*mw_, devices_.prompter, link_, *range_link_, *opener_);
+    journal_ = std::make_unique<SessionJournal>(
+        journal_file_sink(mw_->settings.data_dir() / kJournalFileName), &mw_->write_failures);
 }
 
 Station::~Station() {
@@ -118,11 +121,74 @@ void Station::connect_and_start_ticks() {
     if (closing_) return;
     try_open_serial();
     if (closing_) return;
+    offer_recorded_session();
+    if (closing_) return;
     if (mw_->settings.allow_ip) {
         windows_.create_ip_window();
     }
     connection_done_ = true;
     start_ticks(tick_);
+}
+
+void Station::offer_recorded_session() {
+    const std::filesystem::path folder = mw_->settings.data_dir();
+    auto recorded = read_journal(folder / kJournalFileName);
+    if (!recorded || !recorded->resumable() || mw_->practise_window != nullptr) return;
+    const JournalStart& start = recorded->start;
+    const std::string text = "An unfinished session was found:\n" + start.discipline + ", " +
+                             start.shooter + ", " + start.date + ", " +
+                             std::to_string(recorded->counted_shots()) + " shots.";
+    const auto choice = devices_.prompter.choose(
+        "Resuming a session", text, {"Resume", "Keep as archive, start fresh", "Discard"});
+    if (choice == 0) {
+        resume_session(*recorded);
+        return;
+    }
+    if (choice == 2) {
+        journal_->finish_recorded(SessionEnd::discarded);
+        console::line("Unfinished session discarded");
+        return;
+    }
+    // Kept as an archive (also when the question was closed: nothing is lost that way).
+    const std::filesystem::path archive = recorded_archive_path(folder, *recorded);
+    try {
+        write_npz(archive, recorded_archive(*recorded));
+    } catch (const std::exception& e) {
+        // The session stays in the journal, so the question comes again on the next start.
+        console::printf("Unfinished session not archived: %s", e.what());
+        devices_.prompter.warning("Resuming a session",
+                                  std::string("The session could not be archived: ") + e.what());
+        return;
+    }
+    journal_->finish_recorded(SessionEnd::archived);
+    console::printf("Unfinished session kept as %s", archive.string().c_str());
+}
+
+void Station::resume_session(const RecordedSession& recorded) {
+    MainWindow& mw = *mw_;
+    Settings_data& settings = mw.settings;
+    const JournalStart& start = recorded.start;
+    settings.shooter_name = start.shooter;
+    settings.club_name = start.club;
+    settings.series = start.series;
+    settings.bullet_test_mode = start.bullet_test_mode;
+    settings.match_discipline = start.match_discipline;
+    settings.match_shots = start.match_shots;
+    settings.match_time = start.match_time;
+    settings.sighter_time = start.sighter_time;
+    settings.is_practise = start.phase == AppStatus::PRACTISE;
+    mw.discipline = start.discipline;
+    mw.decimals = start.decimals;
+    mw.status = start.phase;  // the window opens as it first opened, then replays its phases
+    hide_main_window();
+    resuming_ = std::make_shared<const RecordedSession>(recorded);
+    try {
+        open_shooting_window();
+    } catch (...) {
+        resuming_.reset();
+        throw;
+    }
+    resuming_.reset();
 }
 
 void Station::ammunition_test() {
@@ -275,7 +341,8 @@ ShootingContext Station::shooting_context() {
     services.prompter = &devices_.prompter;
     services.speaker = &station_speaker();
     services.shot_snapshots = &range_link_->shots();
-    return ShootingContext{*mw_, devices_.clock, devices_.prompter, *this, services};
+    services.journal = journal_.get();
+    return ShootingContext{*mw_, devices_.clock, devices_.prompter, *this, services, resuming_};
 }
 
 void Station::show_main_window() {

@@ -25,6 +25,8 @@ namespace halvik {
 class FileOpener;
 class QtTickScheduler;
 class RangeLink;
+struct RecordedSession;
+class SessionJournal;
 class Station;
 class UiThreadPoster;
 
@@ -73,6 +75,9 @@ class Station final : public StationShell,
     // The two halves of start(), for callers that run them without an event loop.
     void start_window();
     void connect_and_start_ticks();
+    // An unfinished session in the journal: the shooter resumes it, keeps it as an archive in
+    // the data directory and starts fresh, or discards it. Asked once, after the connection.
+    void offer_recorded_session();
     bool connection_done() const { return connection_done_; }
 
     // --- buttons, keys and dialogs ---
@@ -109,6 +114,7 @@ class Station final : public StationShell,
     FileOpener& file_opener() { return *opener_; }
     PollTick& tick() { return tick_; }
     RangeLink& range_link() { return *range_link_; }
+    SessionJournal& journal() { return *journal_; }
     ShootingContext shooting_context();
     // Stops the tick chain while a maintenance exchange waits on the target; true when a tick
     // was pending (and so must be scheduled again afterwards). A hold taken inside a running
@@ -141,6 +147,7 @@ class Station final : public StationShell,
 
   private:
     struct Services;
+    void resume_session(const RecordedSession& recorded);
 
     StationDevices devices_;
     StationWindows& windows_;
@@ -153,6 +160,8 @@ class Station final : public StationShell,
     std::unique_ptr<UiThreadPoster> ui_poster_;
     std::unique_ptr<RangeLink> range_link_;
     std::unique_ptr<Services> services_;
+    std::unique_ptr<SessionJournal> journal_;
+    std::shared_ptr<const RecordedSession> resuming_;  // for the window that opens next
     std::unique_ptr<MatchPhases> phases_;     // the start of a remote match, the match phases
     std::unique_ptr<QObject> timer_context_;  // the start-up's deferred step goes with us
     bool connection_done_ = false;

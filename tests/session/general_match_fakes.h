@@ -93,7 +93,18 @@ class QueuePrompter : public Prompter {
     void warning(const std::string& title, const std::string& text) override {
         messages.push_back(title + "|" + text);
     }
-    bool ok_cancel(const std::string&, const std::string&) override { return true; }
+    bool ok_cancel(const std::string& title, const std::string& text) override {
+        questions.push_back(title + "|" + text);
+        return pop_or(confirmations, true);
+    }
+    // Unscripted, the first answer (QUIT keeps the shots, as closing always did).
+    std::optional<int> choose(const std::string& title, const std::string& text,
+                              const std::vector<std::string>& options) override {
+        std::string question = title + "|" + text;
+        for (const auto& option : options) question += "|" + option;
+        questions.push_back(question);
+        return choices.empty() ? std::optional<int>(0) : pop(choices);
+    }
     std::optional<int> ask_integer(const std::string& title, const std::string& prompt, int initial,
                                    int min, int max) override {
         questions.push_back(title + "|" + prompt);
@@ -122,12 +133,20 @@ class QueuePrompter : public Prompter {
 
     std::deque<std::optional<int>> integers;
     std::deque<std::optional<std::string>> texts;
+    std::deque<bool> confirmations;
+    std::deque<std::optional<int>> choices;
     std::vector<std::string> messages;
     std::vector<std::string> questions;
     int last_initial = 0;
     std::pair<int, int> last_range{0, 0};
 
   private:
+    static bool pop_or(std::deque<bool>& queue, bool otherwise) {
+        if (queue.empty()) return otherwise;
+        const bool value = queue.front();
+        queue.pop_front();
+        return value;
+    }
     template <typename T>
     static std::optional<T> pop(std::deque<std::optional<T>>& queue) {
         if (queue.empty()) return std::nullopt;

@@ -15,6 +15,10 @@ class CancellingPrompter : public Prompter {
     void info(const std::string&, const std::string&) override {}
     void warning(const std::string&, const std::string&) override {}
     bool ok_cancel(const std::string&, const std::string&) override { return false; }
+    std::optional<int> choose(const std::string&, const std::string&,
+                              const std::vector<std::string>&) override {
+        return std::nullopt;
+    }
     std::optional<int> ask_integer(const std::string&, const std::string&, int, int, int) override {
         return std::nullopt;
     }

@@ -47,6 +47,10 @@ class TerminalPrompter final : public Prompter {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     }
     bool ok_cancel(const std::string&, const std::string&) override { return false; }
+    std::optional<int> choose(const std::string&, const std::string&,
+                              const std::vector<std::string>&) override {
+        return std::nullopt;
+    }
     std::optional<int> ask_integer(const std::string&, const std::string&, int, int, int) override {
         return std::nullopt;
     }

@@ -1,0 +1,176 @@
+#pragma once
+// The session journal: one line per event of the shooting window's session, appended as it is
+// recorded and synced to the disk, so that a crash or a power cut loses no shot. The station
+// reads it back on start and offers an unfinished session for resuming.
+//
+// A line is "<crc32 hex>\t<event>\t<key>=<value>..." ended by a line feed; the checksum covers
+// everything after the first tab. A line that is torn (no line feed, a wrong checksum) is the
+// last thing a crash left and is ignored on reading.
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/models.h"
+#include "session/npz_writer.h"
+
+namespace halvik {
+
+class WriteFailures;
+
+inline constexpr const char* kJournalFileName = "session_journal.txt";
+
+struct JournalStart {
+    std::string discipline;
+    bool decimals = false;
+    std::string shooter;
+    std::string club;
+    std::string series;
+    std::string date;  // the session's date text, "18-Dec-2026"
+    AppStatus phase = AppStatus::PRACTISE;
+    bool bullet_test_mode = false;
+    // The match settings the window was opened with.
+    std::string match_discipline;
+    int match_shots = 0;
+    int match_time = 0;
+    int sighter_time = 0;
+};
+
+enum class JournalShotKind { counted, sighter, miss };
+
+struct JournalShot {
+    JournalShotKind kind = JournalShotKind::counted;
+    int number = 0;            // `shot_counter` after the shot (a sighter: unchanged)
+    double x = 0, y = 0;       // the position handed to the session, before any correction
+    double score = 0;          // the score as counted
+    double decimal_score = 0;  // the face's decimal score
+    bool inner = false;
+    int string = 0;   // the string of ten the shot belongs to (0 for a sighter)
+    double time = 0;  // whole seconds from the window's start time
+    std::optional<std::array<int, 4>> raw;  // the captures of the shot's frame
+    int temp = 0;
+    int target = 1;
+};
+
+struct JournalRemoval {
+    int number = 0;
+};
+
+// The session was emptied in place (a match leaving sighting).
+struct JournalClear {};
+
+struct JournalPhase {
+    AppStatus phase = AppStatus::PRACTISE;
+    double elapsed = 0;  // whole seconds of the phase's clock when the phase was entered
+    bool sighters_practise = false;
+};
+
+// A resumed session continues here.
+struct JournalResume {};
+
+enum class SessionEnd {
+    kept,       // closed normally with its shots kept: offered once on the next start
+    cleared,    // cleared on purpose
+    archived,   // kept as an archive on start instead of resuming
+    discarded,  // discarded on start
+};
+
+struct JournalEnd {
+    SessionEnd how = SessionEnd::kept;
+};
+
+using JournalEvent = std::variant<JournalStart, JournalShot, JournalRemoval, JournalClear,
+                                  JournalPhase, JournalResume, JournalEnd>;
+
+// The whole line, line feed included.
+std::string encode_journal_line(const JournalEvent& event);
+// One line without its line feed; nothing when it is torn or not a journal line.
+std::optional<JournalEvent> decode_journal_line(std::string_view line);
+
+// The latest session of a journal as it was recorded.
+struct RecordedSession {
+    JournalStart start;
+    std::vector<JournalEvent> events;  // after the start line, the end line left out
+    std::optional<SessionEnd> end;
+    std::vector<std::string> lines;  // the valid lines, start included, end left out
+
+    // Counted shots and misses the session holds after its removals and clears.
+    int counted_shots() const;
+    // The phase the session was last in, and that phase's clock when it was entered.
+    JournalPhase last_phase() const;
+    // Neither cleared on purpose nor handled on an earlier start, and holding counted shots.
+    bool resumable() const;
+};
+
+// The latest session in the file; nothing when the file is missing or holds none.
+std::optional<RecordedSession> read_journal(const std::filesystem::path& file);
+
+// A write that did not reach the disk.
+class JournalWriteError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where the journal's bytes go. Both calls throw JournalWriteError.
+class JournalSink {
+  public:
+    virtual ~JournalSink() = default;
+    // Appends whole lines and syncs them; on failure the file keeps what it held before.
+    virtual void append(const std::string& text) = 0;
+    // Replaces the file by one holding `text` (a temporary file renamed over it).
+    virtual void replace(const std::string& text) = 0;
+};
+
+// The journal file in the data directory.
+std::unique_ptr<JournalSink> journal_file_sink(const std::filesystem::path& file);
+
+class SessionJournal {
+  public:
+    SessionJournal(std::unique_ptr<JournalSink> sink, WriteFailures* failures);
+
+    // A new session: the file is replaced by its start line.
+    void begin(const JournalStart& start);
+    // Continues a recorded session: its lines and a resume line replace the file.
+    void adopt(const RecordedSession& recorded);
+    // Appends an event of the session that is being journalled; nothing without one.
+    void record(const JournalEvent& event);
+    // The session's end line; later events are not journalled.
+    void end(SessionEnd how);
+    // Finishes a recorded session that is not resumed (archived or discarded on start).
+    void finish_recorded(SessionEnd how);
+
+    bool active() const { return active_; }
+    // True while the file lags behind the session (a write failed).
+    bool behind() const { return behind_; }
+
+  private:
+    void write(std::string line);
+    void rewrite();
+    void failed(const JournalWriteError& e);
+
+    std::unique_ptr<JournalSink> sink_;
+    WriteFailures* failures_;
+    std::vector<std::string> lines_;  // every line of the session being journalled
+    bool active_ = false;
+    bool behind_ = false;
+};
+
+}  // namespace halvik
+
+namespace halvik {
+
+// A recorded session kept as an archive instead of being resumed: the same eight arrays as a
+// saved session, built from the journal's events.
+std::vector<std::pair<std::string, NpyArray>> recorded_archive(const RecordedSession& recorded);
+// "<date>_<shooter>.npz" in `folder`, with "_2", "_3"... when the name is taken.
+std::filesystem::path recorded_archive_path(const std::filesystem::path& folder,
+                                            const RecordedSession& recorded);
+
+}  // namespace halvik
