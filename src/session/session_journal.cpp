@@ -1,6 +1,7 @@
 #include "session/session_journal.h"
 
 #include <fstream>
+#include <iterator>
 
 #include "core/console.h"
 #include "core/write_failures.h"
@@ -36,11 +37,17 @@ bool RecordedSession::resumable() const {
 std::optional<RecordedSession> read_journal(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::optional<RecordedSession> latest;
-    std::string line;
     int unreadable = 0;
-    while (std::getline(in, line)) {
-        // The last line of a crash may lack its line feed: the checksum tells if it is whole.
+    for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t feed = text.find('\n', begin);
+        if (feed == std::string::npos) {
+            ++unreadable;  // a line without its line feed was cut off while being written
+            break;
+        }
+        const std::string line = text.substr(begin, feed - begin);
+        begin = feed + 1;
         auto event = decode_journal_line(line);
         if (!event) {
             ++unreadable;
@@ -94,9 +101,12 @@ void SessionJournal::end(SessionEnd how) {
     active_ = false;
 }
 
-void SessionJournal::finish_recorded(SessionEnd how) {
+void SessionJournal::finish_recorded(const RecordedSession& recorded, SessionEnd how) {
+    std::string text;
+    for (const auto& line : recorded.lines) text += line;
+    text += encode_journal_line(JournalEnd{how});
     try {
-        sink_->append(encode_journal_line(JournalEnd{how}));
+        sink_->replace(text);
     } catch (const JournalWriteError& e) {
         failed(e);
     }

@@ -143,8 +143,9 @@ class SessionJournal {
     void record(const JournalEvent& event);
     // The session's end line; later events are not journalled.
     void end(SessionEnd how);
-    // Finishes a recorded session that is not resumed (archived or discarded on start).
-    void finish_recorded(SessionEnd how);
+    // Finishes a recorded session that is not resumed (archived or discarded on start): its
+    // lines and the end line replace the file, so a torn tail cannot swallow the end line.
+    void finish_recorded(const RecordedSession& recorded, SessionEnd how);
 
     bool active() const { return active_; }
     // True while the file lags behind the session (a write failed).

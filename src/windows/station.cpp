@@ -145,7 +145,7 @@ void Station::offer_recorded_session() {
         return;
     }
     if (choice == 2) {
-        journal_->finish_recorded(SessionEnd::discarded);
+        journal_->finish_recorded(*recorded, SessionEnd::discarded);
         console::line("Unfinished session discarded");
         return;
     }
@@ -160,7 +160,7 @@ void Station::offer_recorded_session() {
                                   std::string("The session could not be archived: ") + e.what());
         return;
     }
-    journal_->finish_recorded(SessionEnd::archived);
+    journal_->finish_recorded(*recorded, SessionEnd::archived);
     console::printf("Unfinished session kept as %s", archive.string().c_str());
 }
 

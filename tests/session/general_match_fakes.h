@@ -214,7 +214,7 @@ class ShootingStation {
     general_match& open(WindowMatchPartFactory match_part = {}) {
         views.push_back(std::make_unique<RecordingView>());
         views.back()->screen = screen;
-        ShootingContext context{main, clock, prompter, shell, services};
+        ShootingContext context{main, clock, prompter, shell, services, resume_with};
         windows.push_back(std::make_unique<general_match>(context, *views.back(), match_part,
                                                           std::make_unique<XScoreFace>()));
         return *windows.back();
@@ -250,6 +250,7 @@ class ShootingStation {
     RecordingShell shell;
     ScreenSize screen{1920, 1080};
     WindowMatchPartFactory reopen_with;  // the match part new windows get
+    std::shared_ptr<const RecordedSession> resume_with;  // the session new windows resume
     std::vector<std::unique_ptr<RecordingView>> views;
     std::vector<std::unique_ptr<general_match>> windows;
 };
