@@ -1,0 +1,141 @@
+// The journal against SIGKILL: the shooting path (the virtual target's frames through the
+// acceptance pipeline into a journalled session) is killed at random moments, fifty times, and
+// started again. After every restart the resumed session holds every shot shown before the kill,
+// none twice, in order, with the same scores; at most the one shot that was journalled but not
+// yet shown when the kill came is there as well.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "support/temp_data_dir.h"
+
+extern char** environ;
+
+namespace halvik::testing {
+namespace {
+
+std::filesystem::path drill_executable() {
+    std::filesystem::path build;
+    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
+        build = dir;
+    } else {
+        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    }
+    return build / "tests" / "journal-kill-drill";
+}
+
+std::string file_text(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+pid_t spawn_drill(const std::filesystem::path& data_dir, unsigned seed,
+                  const std::filesystem::path& output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string exe = drill_executable().string();
+    const std::string dir = data_dir.string();
+    const std::string seed_text = std::to_string(seed);
+    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(dir.c_str()),
+                    const_cast<char*>(seed_text.c_str()), nullptr};
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+struct RoundOutput {
+    bool ready = false;
+    std::vector<std::string> restored;  // "<score> <decimal>" of every resumed counted shot
+    std::vector<std::string> shown;     // the same of every shot shown after the start
+};
+
+RoundOutput parse(const std::string& text) {
+    RoundOutput out;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("restored ", 0) == 0) {
+            out.restored.push_back(line.substr(9));
+        } else if (line == "ready") {
+            out.ready = true;
+        } else if (line.rfind("shot ", 0) == 0) {
+            out.shown.push_back(line.substr(5));
+        }
+    }
+    return out;
+}
+
+TEST(JournalKill, fifty_kills_at_random_moments_lose_no_shown_shot_and_repeat_none) {
+    ASSERT_TRUE(std::filesystem::exists(drill_executable())) << drill_executable();
+    TempDataDir dir;
+    std::filesystem::create_directories(dir.data_dir());
+    std::mt19937 random(14);
+    // Most kills come while shots arrive; some while the drill is still resuming.
+    std::uniform_int_distribution<int> after_ready_ms(0, 60);
+    std::uniform_int_distribution<int> coin(0, 5);
+
+    std::vector<std::string> expected;  // every shot shown so far, in order
+    int kills_while_shooting = 0;
+    int extra_allowed = 0;
+    constexpr int kRounds = 50;
+    // One round more than kills: the last start checks what the fiftieth kill left.
+    for (int round = 0; round <= kRounds; ++round) {
+        const auto output = dir.root() / ("round" + std::to_string(round) + ".out");
+        const pid_t pid = spawn_drill(dir.data_dir(), 100U + static_cast<unsigned>(round), output);
+        ASSERT_GT(pid, 0);
+        const bool early = round < kRounds && coin(random) == 0;
+        const auto started = std::chrono::steady_clock::now();
+        if (early) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(after_ready_ms(random)));
+        } else {
+            while (file_text(output).find("ready\n") == std::string::npos) {
+                ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20))
+                    << "round " << round << " never got ready";
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(after_ready_ms(random)));
+        }
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << " ended by itself";
+
+        const RoundOutput out = parse(file_text(output));
+        if (!out.ready) continue;  // killed while resuming: nothing shown, nothing to check yet
+        // Every shot shown before is back, in order, with its scores; beyond them at most the
+        // one shot that was in the journal before it was shown.
+        ASSERT_GE(out.restored.size(), expected.size()) << "round " << round;
+        ASSERT_LE(out.restored.size(), expected.size() + 1) << "round " << round;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(out.restored[i], expected[i]) << "round " << round << ", shot " << i + 1;
+        }
+        extra_allowed += out.restored.size() > expected.size();
+        expected = out.restored;
+        expected.insert(expected.end(), out.shown.begin(), out.shown.end());
+        kills_while_shooting += !out.shown.empty();
+    }
+    EXPECT_GE(kills_while_shooting, kRounds / 2);
+    EXPECT_GT(expected.size(), 100U);
+    RecordProperty("shots", static_cast<int>(expected.size()));
+    RecordProperty("journalled_not_shown", extra_allowed);
+}
+
+}  // namespace
+}  // namespace halvik::testing
