@@ -51,7 +51,8 @@ class RecordingStationWindows : public StationWindows {
     }
     void set_server_status(const std::string& text) override { view.server_status = text; }
     void open_shooting_window(ShootingContext context) override {
-        events.push_back("shooting window " + context.mainwindow.discipline);
+        events.push_back("shooting window " + context.mainwindow.discipline +
+                         (context.resume ? " resumed" : ""));
     }
     void destroy() override { events.push_back("destroy"); }
 
@@ -71,6 +72,16 @@ class ScriptedPrompter : public CancellingPrompter {
     bool ok_cancel(const std::string& title, const std::string& text) override {
         shown.push_back(title + "|" + text);
         return confirm;
+    }
+    std::optional<int> choose(const std::string& title, const std::string& text,
+                              const std::vector<std::string>& options) override {
+        std::string question = title + "|" + text;
+        for (const auto& option : options) question += "|" + option;
+        asked.push_back(question);
+        if (choices.empty()) return std::nullopt;
+        const auto answer = choices.front();
+        choices.pop_front();
+        return answer;
     }
     std::optional<double> ask_real(const std::string& title, const std::string& prompt, double,
                                    double, double) override {
@@ -96,6 +107,7 @@ class ScriptedPrompter : public CancellingPrompter {
 
     bool confirm = true;
     std::deque<std::optional<double>> reals;
+    std::deque<std::optional<int>> choices;
     std::optional<std::string> open_answer;
     std::optional<std::string> save_answer;
     std::vector<std::string> shown;

@@ -1,0 +1,108 @@
+// The question on start when the journal holds an unfinished session: resume it, keep it as an
+// archive in the data directory, or discard it; asked once whatever the answer.
+
+#include "session/npz_reader.h"
+#include "session/session_journal.h"
+#include "ui/station_fixture.h"
+
+namespace halvik::testing {
+namespace {
+
+class StationResume : public StationOn<RecordingStationWindows> {
+  protected:
+    StationResume() : StationOn(windows) {}
+
+    // What a crash left: a pistol match with three counted shots and a sighter.
+    void leave_unfinished_session() {
+        std::filesystem::create_directories(dir.data_dir());
+        SessionJournal journal(journal_file_sink(dir.data_dir() / kJournalFileName), nullptr);
+        JournalStart start;
+        start.discipline = "airpistol";
+        start.shooter = "Ann Berg";
+        start.club = "North";
+        start.date = "14-Mar-2026";
+        start.phase = AppStatus::MATCH_WAIT_SIGHTERS;
+        start.match_discipline = "airpistol";
+        start.match_shots = 40;
+        start.match_time = 3000;
+        start.sighter_time = 900;
+        journal.begin(start);
+        journal.record(JournalPhase{AppStatus::MATCH, 0, false});
+        for (int n = 1; n <= 3; ++n) {
+            JournalShot shot;
+            shot.number = n;
+            shot.x = n;
+            shot.y = -n;
+            shot.score = 11 - n;
+            shot.time = 30.0 * n;
+            journal.record(shot);
+        }
+        JournalShot sighter;
+        sighter.kind = JournalShotKind::sighter;
+        sighter.number = 3;
+        journal.record(sighter);
+    }
+
+    std::size_t questions() const {
+        return static_cast<std::size_t>(std::count_if(
+            prompter.asked.begin(), prompter.asked.end(),
+            [](const std::string& q) { return q.rfind("Resuming a session|", 0) == 0; }));
+    }
+
+    RecordingStationWindows windows;
+};
+
+TEST_F(StationResume, resume_reopens_the_match_as_it_first_opened) {
+    leave_unfinished_session();
+    Station& s = make_station();
+    prompter.choices = {0};
+    s.offer_recorded_session();
+    ASSERT_EQ(prompter.asked.size(), 1U);
+    EXPECT_EQ(prompter.asked[0],
+              "Resuming a session|An unfinished session was found:\nairpistol, Ann Berg, "
+              "14-Mar-2026, 3 shots.|Resume|Keep as archive, start fresh|Discard");
+    EXPECT_EQ(windows.events.back(), "shooting window airpistol resumed");
+    const MainWindow& mw = s.mainwindow();
+    EXPECT_EQ(mw.status.load(), AppStatus::MATCH_WAIT_SIGHTERS);
+    EXPECT_EQ(mw.settings.shooter_name, "Ann Berg");
+    EXPECT_EQ(mw.settings.match_shots, 40);
+    EXPECT_FALSE(mw.settings.is_practise);
+}
+
+TEST_F(StationResume, archive_or_discard_finishes_the_session_and_is_not_asked_again) {
+    struct Case {
+        std::optional<int> answer;
+        bool archived;
+    };
+    for (const Case c : {Case{1, true}, Case{std::nullopt, true}, Case{2, false}}) {
+        leave_unfinished_session();
+        std::filesystem::remove(dir.data_dir() / "14-Mar-2026_Ann Berg.npz");
+        station.reset();
+        prompter.asked.clear();
+        Station& s = make_station();
+        prompter.choices = {c.answer};
+        s.offer_recorded_session();
+        EXPECT_EQ(questions(), 1U);
+        const auto archive = dir.data_dir() / "14-Mar-2026_Ann Berg.npz";
+        ASSERT_EQ(std::filesystem::exists(archive), c.archived);
+        if (c.archived) {
+            const SessionArchiveData data = read_session_archive(archive);
+            EXPECT_EQ(data.scores, (std::vector<double>{10, 9, 8}));
+            EXPECT_EQ(data.name, "Ann Berg");
+            EXPECT_EQ(data.date, "14-Mar-2026");
+            EXPECT_EQ(data.timestamps, (std::vector<double>{30, 60, 90, 0}));
+            ASSERT_EQ(data.shots.size(), 3U);
+            EXPECT_EQ(data.shots[0], (std::array<double, 2>{3, -3}));  // newest first
+        }
+        // The next start finds nothing to offer.
+        station.reset();
+        make_station().offer_recorded_session();
+        EXPECT_EQ(questions(), 1U);
+        EXPECT_EQ(std::count(windows.events.begin(), windows.events.end(),
+                             "shooting window airpistol resumed"),
+                  0);
+    }
+}
+
+}  // namespace
+}  // namespace halvik::testing
