@@ -26,6 +26,11 @@ bool standalone_clock(AppStatus status) {
     return status == AppStatus::MATCH_SIGHTERS || status == AppStatus::MATCH;
 }
 
+// "23 shots", "1 shot".
+std::string shots_text(int n) {
+    return std::to_string(n) + (n == 1 ? " shot" : " shots");
+}
+
 }  // namespace
 
 int general_match::counted_shots() const {
@@ -73,8 +78,7 @@ void general_match::end_journal(SessionEnd how) {
 
 bool general_match::confirm_reset() {
     const int n = counted_shots();
-    if (n > 0 &&
-        !context_.prompter.ok_cancel("Reset", "Reset and clear " + std::to_string(n) + " shots?")) {
+    if (n > 0 && !context_.prompter.ok_cancel("Reset", "Reset and clear " + shots_text(n) + "?")) {
         return false;
     }
     end_journal(SessionEnd::cleared);
@@ -85,8 +89,7 @@ std::optional<SessionEnd> general_match::ask_before_quit() {
     const int n = counted_shots();
     if (n == 0) return SessionEnd::cleared;  // nothing to keep
     const auto choice = context_.prompter.choose(
-        "Quit",
-        "Quit:", {"keep " + std::to_string(n) + " shots for next time", "clear them", "cancel"});
+        "Quit", "Quit:", {"keep " + shots_text(n) + " for next time", "clear them", "cancel"});
     if (!choice || *choice == 2) return std::nullopt;
     return *choice == 0 ? SessionEnd::kept : SessionEnd::cleared;
 }

@@ -112,6 +112,24 @@ TEST(ShootingWindowUi, closing_by_the_frame_runs_the_closing_handler) {
     EXPECT_TRUE(window.isNull());
 }
 
+TEST(ShootingWindowUi, closing_by_the_frame_with_shots_asks_and_cancel_keeps_the_window) {
+    UiStation station;
+    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    window->show();
+    station.shoot(window->logic(), 10.2, -1);
+    station.prompter.choices = {2};  // cancel
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->logic().closed());
+    EXPECT_EQ(station.prompter.questions.back(),
+              "Quit|Quit:|keep 1 shot for next time|clear them|cancel");
+    station.prompter.choices = {1};  // clear them
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(window->logic().closed());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
 // Row and column of an element in the grid of the control area.
 std::pair<int, int> grid_place(ShootingWindow& window, Element element) {
     QWidget* widget = window.element(element);
