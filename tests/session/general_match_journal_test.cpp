@@ -123,6 +123,31 @@ TEST(SessionLifecycle, range_master_reset_and_center_group_do_not_ask) {
     }
 }
 
+// A journal on a disk without room.
+class FullDisk : public JournalSink {
+  public:
+    void append(const std::string&) override { throw JournalWriteError("No space left on device"); }
+    void replace(const std::string&) override {
+        throw JournalWriteError("No space left on device");
+    }
+};
+
+TEST(SessionLifecycle, a_journal_that_cannot_be_written_is_told_once_in_the_window) {
+    ShootingStation station;
+    ConsoleCapture console;
+    SessionJournal journal(std::make_unique<FullDisk>(), &station.main.write_failures);
+    station.services.journal = &journal;
+    station.open();
+    EXPECT_EQ(station.view().status_text,
+              "Session journal not saved: No space left on device");
+    station.window().set_status("Ready", "green");
+    station.shoot(10.2);
+    station.shoot(9.1);
+    EXPECT_EQ(station.view().status_text, "Ready");  // told once per session
+    EXPECT_EQ(station.session().all_shots, (std::vector<double>{10, 9}));
+    EXPECT_EQ(station.view().text(Element::Total), "19");
+}
+
 TEST(SessionResume, the_window_comes_back_with_every_shot_string_total_and_inner_ten) {
     JournalledStation before;
     before.open();
