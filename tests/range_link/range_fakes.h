@@ -170,7 +170,7 @@ inline void send_all(int fd, const std::string& text) {
 }
 
 // Sends a whole command to the station and closes, retrying while the station's listening
-// socket is not open (it exists only while it waits for one connection).
+// socket is not open yet (the listener is starting).
 inline bool send_command(int port, const std::string& text) {
     for (int attempt = 0; attempt < 400; ++attempt) {
         const int fd = connect_to(port);
