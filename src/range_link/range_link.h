@@ -65,14 +65,16 @@ class RangeLink {
 
     LinkConfig config() const;
     bool allowed() const { return allowed_.load(); }
-    // The peer of an accepted connection or datagram becomes the master: at once for replies,
-    // and posted to the settings on the user-interface thread.
+    // The address becomes the master's: at once for replies, and posted to the settings on the
+    // user-interface thread (which store it in the file only when the user saves them).
     void set_master_address(const std::string& address);
     // Whether a command or a datagram (what) from peer may be obeyed. The master is pinned
     // while a remote match runs or is halted, and for good with accept_only_master_address;
     // another host is then refused with one console line.
     bool accepts_peer(const std::string& peer, const char* what) const;
-    // The peer becomes the master unless it already is.
+    // The peer becomes the master unless it already is: the sender of a datagram, and the
+    // sender of a command just before the command is carried out (so an idle connection moves
+    // nothing, and each message's replies go back to its sender).
     void adopt_master(const std::string& peer);
 
     // Waits the given seconds; false when the link was stopped meanwhile. Tests replace it.
