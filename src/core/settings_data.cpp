@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kSettingsFile = "settings_v46.txt";
 constexpr const char* kPrinterFile = "printer_cal.txt";
-constexpr std::size_t kSettingsLines = 17;
+constexpr std::size_t kSettingsLines = 18;
 
 std::string_view strip(std::string_view s) {
     constexpr std::string_view blanks = " \t\r\n\v\f";
@@ -133,6 +133,7 @@ void Settings_data::read_settings_file() {
             if (!light) return false;
             brightness = *light;
             master_ip_address = line(9);
+            stored_master_ip_address_ = master_ip_address;
             allow_ip = flag(10);
             const auto lane_number = parse_int(line(11));
             if (!lane_number) return false;
@@ -150,6 +151,8 @@ void Settings_data::read_settings_file() {
             sensitivity = *threshold;
             timer = flag(16);
             use_same_treshold = flag(17);
+            // Appended: a file written before it existed reads as off.
+            accept_only_master_address = flag(18);
             return true;
         }();
     }
@@ -177,6 +180,11 @@ void Settings_data::read_printer_file() {
 }
 
 void Settings_data::save_settings() {
+    write_settings_file(master_ip_address);
+    stored_master_ip_address_ = master_ip_address;
+}
+
+void Settings_data::write_settings_file(const std::string& master_line) {
     const std::string scale_text =
         !scale_edited && std::floor(scale) == scale && std::fabs(scale) < 1e15
             ? std::to_string(static_cast<long long>(scale))
@@ -189,7 +197,7 @@ void Settings_data::save_settings() {
                                                backupfile,
                                                series,
                                                std::to_string(brightness),
-                                               master_ip_address,
+                                               master_line,
                                                bool_text(allow_ip),
                                                std::to_string(lane),
                                                std::to_string(band_move_airpistol),
@@ -197,7 +205,8 @@ void Settings_data::save_settings() {
                                                scale_text,
                                                std::to_string(sensitivity),
                                                bool_text(timer),
-                                               bool_text(use_same_treshold)};
+                                               bool_text(use_same_treshold),
+                                               bool_text(accept_only_master_address)};
     std::string content;
     for (std::size_t i = 0; i < kSettingsLines; ++i) {
         if (i > 0) content += '\n';
@@ -215,12 +224,12 @@ void Settings_data::restore_default_settings() {
     shooter_name = "John Shooter";
     club_name = "Shooting club";
     series = "M";
-    save_settings();
+    write_settings_file(stored_master_ip_address_);
 }
 
 void Settings_data::debug_mode() {
     debug = true;
-    save_settings();
+    write_settings_file(stored_master_ip_address_);
 }
 
 void Settings_data::set_light(double percent, LightSender* sender) {

@@ -1,5 +1,5 @@
 #pragma once
-// Every user setting and a few run-time flags. Seventeen fields persist in the settings file
+// Every user setting and a few run-time flags. Eighteen fields persist in the settings file
 // "settings_v46.txt" of the data directory; the printer factors in "printer_cal.txt".
 
 #include <filesystem>
@@ -9,18 +9,21 @@ namespace halvik {
 
 // The target link implements this; set_light hands the light command to it.
 class LightSender {
-public:
+  public:
     virtual ~LightSender() = default;
     virtual void send_light(int brightness) = 0;
 };
 
 class Settings_data {
-public:
+  public:
     // Sets the defaults, then reads the settings file and the printer calibration file from
     // data_dir, repairing a missing or damaged settings file.
     explicit Settings_data(std::filesystem::path data_dir);
 
+    // The user's save: every stored field as it is in memory.
     void save_settings();
+    // The range master's "default" and "debug" save too, but keep the master address the file
+    // had: an address learned from the network is stored only by the user's save.
     void restore_default_settings();
     void debug_mode();
     // brightness = percent * 255 / 100, halves to even; the command goes through sender.
@@ -70,11 +73,16 @@ public:
     int sensitivity = 155;
     bool timer = false;
     bool use_same_treshold = false;
+    // The master address is fixed to master_ip_address: discovery and commands from any
+    // other host are ignored.
+    bool accept_only_master_address = false;
 
-private:
+  private:
     void read_settings_file();
     void read_printer_file();
+    void write_settings_file(const std::string& master_line);
     std::filesystem::path data_dir_;
+    std::string stored_master_ip_address_;  // line 9 as last read or saved
 };
 
 }  // namespace halvik

@@ -1,41 +1,65 @@
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include "core/console.h"
 #include "range_link/message_format.h"
 #include "range_link/range_link.h"
+#include "range_link/received_messages.h"
 #include "range_link/utf8_text.h"
 
 namespace halvik {
 namespace {
 
 constexpr std::size_t kChunkSize = 1024;
+// Connections served at once. One host that connects and sends nothing holds one of them for
+// the first-byte limit, so it cannot lock the master out.
+constexpr int kConnectionsAtOnce = 4;
+// Connections beyond those wait in the system, connected, until a place comes free.
+constexpr int kBacklog = 16;
+// How often a listener waiting for a free place looks whether it must stop.
+constexpr double kPlaceWaitS = 0.1;
 
 bool ends_with_message_end(const std::string& text) {
     return text.size() >= kMessageEnd.size() &&
            std::string_view(text).substr(text.size() - kMessageEnd.size()) == kMessageEnd;
 }
 
+double seconds_until(std::chrono::steady_clock::time_point deadline) {
+    return std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+}
+
 // Reads one message: until the peer closes or the text ends in "message end". A peer that
-// sends too much, or not enough within the receive limit, loses its message, so it cannot hold
-// the listener.
+// sends too much, nothing within the first-byte limit, or not all within the receive limit,
+// loses its message, so it cannot hold its place.
 std::optional<std::string> receive_message(RangeLink& link, const net::Socket& connection,
                                            const std::string& peer) {
     const auto& timing = link.timing();
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(timing.receive_limit_s);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(timing.receive_limit_s));
+    const auto first_byte_deadline =
+        std::min(deadline, start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(timing.first_byte_limit_s)));
     std::string bytes;
     while (!ends_with_message_end(bytes)) {
-        const double left =
-            std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
-        const auto ready = net::wait_readable(connection, left, &link.stop_signal());
+        const bool first = bytes.empty();
+        const auto ready = net::wait_readable(
+            connection, seconds_until(first ? first_byte_deadline : deadline), &link.stop_signal());
         if (ready == net::WaitResult::STOPPED) {
             return std::nullopt;
         }
         if (ready == net::WaitResult::TIMEOUT) {
-            console::printf("message from %s not complete after %g s, dropped", peer.c_str(),
-                            timing.receive_limit_s);
+            if (first) {
+                console::printf("no data from %s within %g s, connection closed", peer.c_str(),
+                                std::min(timing.first_byte_limit_s, timing.receive_limit_s));
+            } else {
+                console::printf("message from %s not complete after %g s, dropped", peer.c_str(),
+                                timing.receive_limit_s);
+            }
             return std::nullopt;
         }
         std::string chunk;
@@ -59,71 +83,113 @@ std::optional<std::string> receive_message(RangeLink& link, const net::Socket& c
     return utf8_or_replacement(bytes);
 }
 
+// The listening socket, bound once; none when the listener must stop first.
+std::optional<net::Socket> bind_command_port(RangeLink& link) {
+    while (true) {
+        try {
+            return net::listen_on(link.config().port_in, kBacklog);
+        } catch (const net::NetworkError& e) {
+            console::line(e.what());
+            if (!link.wait(link.timing().bind_retry_s) || !link.allowed()) {
+                return std::nullopt;
+            }
+        }
+    }
+}
+
+// On the one handling thread, in the order the messages completed. The sender of a message
+// becomes the master just before it is carried out, so its replies go back to it.
+void carry_out(RangeLink& link, const ReceivedMessage& message) {
+    // Checked again: a match may have started while the message was read.
+    if (!link.accepts_peer(message.peer, "command")) {
+        return;
+    }
+    link.adopt_master(message.peer);
+    try {
+        handle_message(link, message.text);
+    } catch (const std::exception& e) {
+        console::line(std::string("message handling failed: ") + e.what());
+    }
+}
+
+void serve(RangeLink& link, const net::Socket& server, ReceivedMessages& received,
+           BackgroundThreads& readers) {
+    while (link.allowed()) {
+        if (!received.reserve(kPlaceWaitS)) {
+            continue;  // every place is taken
+        }
+        const auto ready =
+            net::wait_readable(server, link.timing().accept_timeout_s, &link.stop_signal());
+        if (ready != net::WaitResult::READY) {
+            received.release();
+            if (ready == net::WaitResult::STOPPED) return;
+            continue;
+        }
+        std::shared_ptr<net::Accepted> accepted;
+        try {
+            accepted = std::make_shared<net::Accepted>(net::accept_connection(server));
+        } catch (const std::exception& e) {
+            console::line(e.what());
+            received.release();
+            continue;
+        }
+        if (!link.accepts_peer(accepted->peer_address, "command")) {
+            received.release();  // the connection closes unread
+            continue;
+        }
+        readers.run([&link, &received, accepted] {
+            std::optional<std::string> text;
+            try {
+                text = receive_message(link, accepted->connection, accepted->peer_address);
+            } catch (const std::exception& e) {
+                console::line(e.what());  // the place must come free all the same
+            }
+            accepted->connection.close();
+            if (text) {
+                received.push({accepted->peer_address, std::move(*text)});
+            } else {
+                received.release();
+            }
+        });
+    }
+}
+
 }  // namespace
 
 void listener(RangeLink& link) {
     MainWindow& mw = link.mainwindow();
     mw.listener_running.store(true);
-    while (true) {
-        const LinkConfig config = link.config();
-        net::Socket server;
-        try {
-            server = net::listen_on(config.port_in);
-        } catch (const net::NetworkError& e) {
-            console::line(e.what());
-            server.close();
-            if (!link.wait(link.timing().bind_retry_s) || !link.allowed()) {
-                break;
+    // One listening socket for the listener's whole life: a master that connects at any moment
+    // is taken, never reset by a socket that closes under it.
+    if (std::optional<net::Socket> server = bind_command_port(link)) {
+        ReceivedMessages received(kConnectionsAtOnce);
+        std::thread handler([&link, &received] {
+            while (const auto message = received.pop()) {
+                carry_out(link, *message);
+                received.release();
             }
-            continue;
-        }
-        if (!link.allowed()) {
-            break;
-        }
-        const auto ready =
-            net::wait_readable(server, link.timing().accept_timeout_s, &link.stop_signal());
-        if (ready == net::WaitResult::STOPPED) {
-            break;
-        }
-        if (ready == net::WaitResult::TIMEOUT) {
-            continue;
-        }
-        std::optional<std::string> text;
-        try {
-            net::Accepted accepted = net::accept_connection(server);
-            // No second connection until this message has been handled. Closed at once, so a
-            // master that connects meanwhile is refused instead of queued and then dropped.
-            server.close();
-            link.set_master_address(accepted.peer_address);
-            text = receive_message(link, accepted.connection, accepted.peer_address);
-        } catch (const std::exception& e) {
-            console::line(e.what());
-        }
-        server.close();
-        if (!text) {
-            continue;
-        }
-        try {
-            handle_message(link, *text);
-        } catch (const std::exception& e) {
-            console::line(std::string("message handling failed: ") + e.what());
-        }
+        });
+        {
+            BackgroundThreads readers;
+            serve(link, *server, received, readers);
+            received.close();
+            handler.join();
+        }  // the readers end at the stop signal
     }
     mw.listener_running.store(false);
 }
 
 void broadcast_listener(RangeLink& link) {
-    while (true) {
-        net::Socket socket;
-        try {
-            socket = net::bind_udp(link.config().broadcast_port);
-        } catch (const net::NetworkError& e) {
-            console::line(e.what());  // the discovery listener ends; commands still work
-            break;
-        }
-        if (!link.allowed()) {
-            break;
-        }
+    // One socket for the listener's life, so a datagram that arrives while the last one is
+    // answered waits for its turn instead of being lost.
+    net::Socket socket;
+    try {
+        socket = net::bind_udp(link.config().broadcast_port);
+    } catch (const net::NetworkError& e) {
+        console::line(e.what());  // the discovery listener ends; commands still work
+        return;
+    }
+    while (link.allowed()) {
         const auto ready =
             net::wait_readable(socket, link.timing().accept_timeout_s, &link.stop_signal());
         if (ready == net::WaitResult::STOPPED) {
@@ -134,8 +200,11 @@ void broadcast_listener(RangeLink& link) {
         }
         try {
             const net::Datagram datagram = net::receive_datagram(socket, 1024);
-            console::line(utf8_or_replacement(datagram.payload));
-            link.set_master_address(datagram.sender_address);
+            console::line(without_control_characters(utf8_or_replacement(datagram.payload)));
+            if (!link.accepts_peer(datagram.sender_address, "discovery")) {
+                continue;
+            }
+            link.adopt_master(datagram.sender_address);
             respond_to_ping(link);
         } catch (const std::exception& e) {
             console::line(e.what());

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "range_link/utf8_text.h"
+
 namespace halvik {
 namespace {
 
@@ -89,8 +91,9 @@ std::optional<InitData> parse_init_message(std::string_view body) {
         *shots > std::numeric_limits<int>::max()) {
         return std::nullopt;
     }
-    return InitData{std::string(fields[0]), std::string(fields[1]), std::string(fields[2]),
-                    std::string(fields[3]), std::string(fields[4]), static_cast<int>(*shots)};
+    return InitData{without_control_characters(fields[0]), without_control_characters(fields[1]),
+                    without_control_characters(fields[2]), without_control_characters(fields[3]),
+                    without_control_characters(fields[4]), static_cast<int>(*shots)};
 }
 
 std::optional<LightRequest> parse_light_message(std::string_view body) {

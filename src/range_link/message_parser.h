@@ -62,7 +62,8 @@ struct ParsedMessage {
 ParsedMessage parse_message(std::string_view text, int station_lane);
 
 // Six lines, each ended by a line feed: name, club, discipline, series, ON/OFF, shots.
-// None when a line is missing or the shots line is not an integer.
+// None when a line is missing or the shots line is not an integer. Control characters in the
+// text fields are replaced (without_control_characters).
 std::optional<InitData> parse_init_message(std::string_view body);
 // One line: the brightness in per cent, an integer 0..100; none otherwise.
 std::optional<LightRequest> parse_light_message(std::string_view body);

@@ -7,7 +7,13 @@
 namespace halvik {
 
 LinkConfig LinkConfig::from(const Settings_data& s) {
-    return {s.allow_ip, s.lane, s.port_in, s.port_out, s.broadcast_port, s.master_ip_address};
+    return {s.allow_ip,
+            s.lane,
+            s.port_in,
+            s.port_out,
+            s.broadcast_port,
+            s.master_ip_address,
+            s.accept_only_master_address};
 }
 
 RangeLink::RangeLink(MainWindow& mainwindow, UiThreadPoster& ui, LightSender* light,
@@ -19,12 +25,19 @@ RangeLink::~RangeLink() {
 }
 
 void RangeLink::apply_settings(const Settings_data& settings) {
+    LinkConfig previous;
     {
         std::lock_guard lock(config_mutex_);
+        previous = config_;
         config_ = LinkConfig::from(settings);
     }
     if (settings.allow_ip) {
-        if (!allowed_.load() || !listener_thread_.joinable()) {
+        const bool running = allowed_.load() && listener_thread_.joinable();
+        // The listeners hold their sockets for life: other ports need new listeners.
+        const bool ports_changed = previous.port_in != settings.port_in ||
+                                   previous.broadcast_port != settings.broadcast_port;
+        if (!running || ports_changed) {
+            if (running) request_stop();
             join_threads();  // threads that were asked to stop earlier
             start_threads();
         }
@@ -51,6 +64,32 @@ void RangeLink::set_master_address(const std::string& address) {
     }
     MainWindow& mw = mainwindow_;
     ui_.post([&mw, address] { mw.settings.master_ip_address = address; });
+}
+
+bool RangeLink::accepts_peer(const std::string& peer, const char* what) const {
+    const LinkConfig c = config();
+    if (peer == c.master_ip_address) {
+        return true;
+    }
+    if (c.accept_only_master_address) {
+        console::printf("%s from %s ignored: only the master %s is accepted", what, peer.c_str(),
+                        c.master_ip_address.c_str());
+        return false;
+    }
+    // A host that connects during a match must not take the shooter's results away.
+    const AppStatus status = mainwindow_.status.load();
+    if (is_remote_match(status) || status == AppStatus::HALT) {
+        console::printf("%s from %s refused: the master is %s while the match runs", what,
+                        peer.c_str(), c.master_ip_address.c_str());
+        return false;
+    }
+    return true;
+}
+
+void RangeLink::adopt_master(const std::string& peer) {
+    if (config().master_ip_address != peer) {
+        set_master_address(peer);
+    }
 }
 
 bool RangeLink::wait(double seconds) {

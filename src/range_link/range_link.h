@@ -19,9 +19,9 @@
 
 #include "core/main_window.h"
 #include "core/settings_data.h"
+#include "core/shot_snapshot.h"
 #include "range_link/background_threads.h"
 #include "range_link/message_parser.h"
-#include "core/shot_snapshot.h"
 #include "range_link/tcp_transport.h"
 #include "range_link/ui_poster.h"
 
@@ -34,6 +34,7 @@ struct LinkConfig {
     int port_out = 5451;
     int broadcast_port = 5051;
     std::string master_ip_address;
+    bool accept_only_master_address = false;
     static LinkConfig from(const Settings_data& settings);
 };
 
@@ -41,6 +42,7 @@ struct LinkTiming {
     double accept_timeout_s = 10;   // the listening and the discovery socket
     double bind_retry_s = 2;        // after a failed bind of the command port
     double receive_limit_s = 20;    // a whole message must arrive within this
+    double first_byte_limit_s = 2;  // a connection that sends nothing is closed after this
     double connect_timeout_s = 20;  // every outgoing connection
     std::size_t max_message_bytes = 64 * 1024;
 };
@@ -63,9 +65,17 @@ class RangeLink {
 
     LinkConfig config() const;
     bool allowed() const { return allowed_.load(); }
-    // The peer of an accepted connection or datagram becomes the master: at once for replies,
-    // and posted to the settings on the user-interface thread.
+    // The address becomes the master's: at once for replies, and posted to the settings on the
+    // user-interface thread (which store it in the file only when the user saves them).
     void set_master_address(const std::string& address);
+    // Whether a command or a datagram (what) from peer may be obeyed. The master is pinned
+    // while a remote match runs or is halted, and for good with accept_only_master_address;
+    // another host is then refused with one console line.
+    bool accepts_peer(const std::string& peer, const char* what) const;
+    // The peer becomes the master unless it already is: the sender of a datagram, and the
+    // sender of a command just before the command is carried out (so an idle connection moves
+    // nothing, and each message's replies go back to its sender).
+    void adopt_master(const std::string& peer);
 
     // Waits the given seconds; false when the link was stopped meanwhile. Tests replace it.
     bool wait(double seconds);

@@ -73,8 +73,9 @@ WaitResult wait_readable(const Socket& socket, double timeout_s, const StopSigna
 void send_text(const std::string& address, int port, const std::string& text, double timeout_s,
                const StopSignal* stop = nullptr);
 
-// A TCP socket bound to port on all local addresses, listening with a backlog of one.
-Socket listen_on(int port);
+// A TCP socket bound to port on all local addresses, listening; up to backlog connections wait
+// in the system until they are accepted.
+Socket listen_on(int port, int backlog);
 struct Accepted {
     Socket connection;
     std::string peer_address;  // dotted IPv4

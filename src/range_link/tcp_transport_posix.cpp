@@ -173,14 +173,14 @@ void send_text(const std::string& address, int port, const std::string& text, do
     }
 }
 
-Socket listen_on(int port) {
+Socket listen_on(int port, int backlog) {
     Socket socket = new_socket(SOCK_STREAM);
-    // The station closes each connection first; without this the next bind of the same port
-    // would fail for a minute while the closed connection lingers.
+    // The station closes each connection first; without this a restarted listener could not
+    // bind the port for a minute while the closed connections linger.
     const int yes = 1;
     ::setsockopt(socket.fd(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     bind_to(socket, port);
-    if (::listen(socket.fd(), 1) != 0) {
+    if (::listen(socket.fd(), backlog) != 0) {
         fail("listen on port " + std::to_string(port), errno);
     }
     return socket;

@@ -326,7 +326,7 @@ void send_text(const std::string& address, int port, const std::string& text, do
     }
 }
 
-Socket listen_on(int port) {
+Socket listen_on(int port, int backlog) {
     Socket socket = new_socket(SOCK_STREAM);
     // No address option here, unlike on Linux. There SO_REUSEADDR only lets the next bind pass
     // the connections the station has just closed; on Windows a plain bind already passes
@@ -335,7 +335,7 @@ Socket listen_on(int port) {
     // away. A plain bind keeps both observable behaviours of Linux: the port can be bound again
     // at once, and a second listener on it fails.
     bind_to(socket, port);
-    if (::listen(handle(socket.fd()), 1) != 0) {
+    if (::listen(handle(socket.fd()), backlog) != 0) {
         fail("listen on port " + std::to_string(port), ::WSAGetLastError());
     }
     return socket;

@@ -57,4 +57,19 @@ std::string utf8_or_replacement(std::string_view bytes) {
     return text;
 }
 
+std::string without_control_characters(std::string_view text) {
+    std::string clean;
+    clean.reserve(text.size());
+    // Every byte of a multi-byte UTF-8 sequence is 0x80 or above, so bytes can be tested alone.
+    for (const char c : text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            clean += kReplacement;
+        } else {
+            clean += c;
+        }
+    }
+    return clean;
+}
+
 }  // namespace halvik

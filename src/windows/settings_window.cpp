@@ -262,19 +262,31 @@ void Settings::build_light(QWidget* column) {
 void Settings::build_check_boxes(QWidget* column) {
     Settings_data& s = station_.mainwindow().settings;
     auto* list = new QVBoxLayout(column);
-    const std::array<std::pair<const char*, bool*>, 6> boxes = {{
+    const std::array<std::pair<const char*, bool*>, 7> boxes = {{
         {"Use decimals on pistol", &s.airpistol_decimals},
         {"Use decimals on rifle", &s.airrifle_decimals},
         {"Voice Command", &s.voice},
         {"Allow remote control", &s.allow_ip},
+        // Reaches the listeners when the window closes, with the server address.
+        {"Accept commands only from the master address", &s.accept_only_master_address},
         {"Timer control", &s.timer},
         {"Allways use same treshold", &s.use_same_treshold},
     }};
     for (const auto& [text, setting] : boxes) {
         auto* box = new QCheckBox(text, column);
-        box->setFont(helvetica(18));
         box->setChecked(*setting);
-        list->addWidget(box);
+        if (setting == &s.accept_only_master_address) {
+            // A detail of remote control, indented under it and smaller, so its long text
+            // fits the column.
+            box->setFont(helvetica(12));
+            auto* indented = new QHBoxLayout;
+            indented->addSpacing(box->fontMetrics().horizontalAdvance('0') * 3);
+            indented->addWidget(box);
+            list->addLayout(indented);
+        } else {
+            box->setFont(helvetica(18));
+            list->addWidget(box);
+        }
         const bool remote = std::string(text) == "Allow remote control";
         connect(box, &QCheckBox::toggled, this, [this, remote, setting = setting](bool on) {
             if (remote) {

@@ -46,8 +46,8 @@ class TestRangeMaster {
     // with_end is false.
     static std::string command(int lane, const std::string& type,
                                const std::vector<std::string>& body = {}, bool with_end = true);
-    // Connects to the station, sends the bytes and closes. The station listens for one
-    // connection at a time, so a refused connection is retried until `limit`; between attempts
+    // Connects to the station, sends the bytes and closes. The station's listener may still be
+    // starting, so a refused connection is retried until `limit`; between attempts
     // `between` runs (a test pumps its event loop there). False when no connection was made.
     bool send(const std::string& bytes, std::chrono::milliseconds limit = std::chrono::seconds(5),
               const std::function<void()>& between = {});

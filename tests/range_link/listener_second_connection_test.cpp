@@ -1,6 +1,6 @@
-// The command listener holds one connection at a time. A master that connects while a message
-// is still being read must be refused, so that it knows to try again, rather than be queued
-// behind the listening socket and dropped silently when that socket closes.
+// The command listener serves several connections at once. A master that connects while
+// another message is still being read is taken at once and its message carried out without
+// waiting for the first; each message reaches the pending-command slot when it is complete.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace halvik {
 namespace {
 
-TEST(ListenerSecondConnection, is_refused_while_a_message_is_read_and_accepted_afterwards) {
+TEST(ListenerSecondConnection, is_served_while_a_message_is_read_and_both_apply_as_they_complete) {
     testing::ThreadSafeConsole console;
     testing::TempDataDir dir;
     testing::TestMaster master;
@@ -38,15 +38,15 @@ TEST(ListenerSecondConnection, is_refused_while_a_message_is_read_and_accepted_a
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     const int second = testing::connect_to(port);
-    EXPECT_LT(second, 0) << "a second connection was taken while the first is being read";
-    if (second >= 0) ::close(second);
-
-    ::close(first);  // handled at the close
-    EXPECT_TRUE(
-        testing::eventually([&] { return mw.listener_command.load() == ListenerCommand::HALT; }));
-    ASSERT_TRUE(testing::send_command(port, "3\ncontinue\nmessage end"));
+    ASSERT_GE(second, 0) << "a second connection was refused while the first is being read";
+    testing::send_all(second, "3\ncontinue\nmessage end");
+    ::close(second);
     EXPECT_TRUE(testing::eventually(
         [&] { return mw.listener_command.load() == ListenerCommand::CONTINUE; }));
+
+    ::close(first);  // complete at the close, so it comes second
+    EXPECT_TRUE(
+        testing::eventually([&] { return mw.listener_command.load() == ListenerCommand::HALT; }));
     link.stop();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "range_link/listener_station.h"
 #include "range_link/range_fakes.h"
 #include "range_link/range_link.h"
 #include "support/temp_data_dir.h"
@@ -13,58 +14,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A station on lane 3 with both listeners running on free loopback ports and a test master.
-// The protocol's waits run at a hundredth of their length.
-class Listener : public ::testing::Test {
-  protected:
-    void start(LinkTiming timing = {}) {
-        Settings_data settings(dir.data_dir());
-        settings.lane = 3;
-        settings.allow_ip = true;
-        settings.port_in = testing::free_tcp_port();
-        settings.port_out = master.port();
-        settings.broadcast_port = testing::free_tcp_port(SOCK_DGRAM);
-        mw = std::make_unique<MainWindow>(std::move(settings));
-        link = std::make_unique<RangeLink>(*mw, ui, &light, timing);
-        link->set_waiter([](double s) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(s / 100));
-            return true;
-        });
-        link->apply_settings(mw->settings);
-    }
-    int port_in() const { return mw->settings.port_in; }
-    bool slot_becomes(ListenerCommand command) {
-        return testing::eventually([&] { return mw->listener_command.load() == command; });
-    }
-    // Keeps the connection open after sending; returns the descriptor.
-    int open_and_send(const std::string& text) {
-        int fd = -1;
-        testing::eventually([&] { return (fd = testing::connect_to(port_in())) >= 0; });
-        testing::send_all(fd, text);
-        return fd;
-    }
-
-    testing::ThreadSafeConsole console;
-    testing::TempDataDir dir;
-    testing::TestMaster master;
-    testing::QueuePoster ui;
-    testing::RecordingLight light;
-    std::unique_ptr<MainWindow> mw;
-    std::unique_ptr<RangeLink> link;
-};
+class Listener : public testing::ListenerStation {};
 
 TEST_F(Listener, command_sets_the_slot_and_the_peer_becomes_the_master) {
     start();
     EXPECT_TRUE(testing::eventually([&] { return mw->listener_running.load(); }));
     ASSERT_NE(mw->settings.master_ip_address, "127.0.0.1");
 
-    mw->status = AppStatus::IP_MATCH_WAIT_START;
+    // Outside a remote match any host may take the master's place.
+    mw->status = AppStatus::PRACTISE;
     ASSERT_TRUE(testing::send_command(port_in(), "3\nstart match\nmessage end"));
     EXPECT_TRUE(slot_becomes(ListenerCommand::START_MATCH));
 
     // The status reply went to the peer's address, not to the configured one.
     ASSERT_TRUE(master.wait_for(1));
-    EXPECT_EQ(master.messages()[0], "3\nstatus\nip_match_wait_start\nmessage end");
+    EXPECT_EQ(master.messages()[0], "3\nstatus\npractise\nmessage end");
     ui.drain();
     EXPECT_EQ(mw->settings.master_ip_address, "127.0.0.1");
 }
@@ -199,11 +163,13 @@ TEST_F(Listener, any_datagram_makes_its_sender_the_master_and_gets_a_call_in) {
     start();
     // The discovery socket may not be bound yet: repeat until the master hears the call-in.
     ASSERT_TRUE(testing::eventually([&] {
-        testing::send_datagram(mw->settings.broadcast_port, "hello from the range");
+        testing::send_datagram(mw->settings.broadcast_port, "hello from the range\x1b[2J");
         return master.wait_for(1, 50ms);
     }));
     EXPECT_EQ(master.messages()[0], "3\ncall in\nmessage end");
-    EXPECT_TRUE(console.contains("hello from the range"));
+    // Printed, but an escape sequence cannot reach the console.
+    EXPECT_TRUE(console.contains("hello from the range\xEF\xBF\xBD[2J"));
+    EXPECT_FALSE(console.contains("\x1b"));
     ui.drain();
     EXPECT_EQ(mw->settings.master_ip_address, "127.0.0.1");
 }

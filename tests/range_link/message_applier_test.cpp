@@ -126,6 +126,43 @@ TEST_F(Applier, init_is_stored_on_the_ui_thread_before_the_match_opens) {
     EXPECT_EQ(Settings_data(dir.data_dir()).shooter_name, "John Shooter");
 }
 
+// The "debug" command saves whatever "init" left in memory: a carriage return or a line feed
+// look-alike in a name must not shift the lines of the settings file.
+TEST_F(Applier, init_with_control_characters_reads_back_from_the_settings_file_field_by_field) {
+    handle_message(*link,
+                   "3\ninit\nAnna\r\x1b[1mBold\nClub\r\nairrifle\nM\x0b\x7f\nOFF\n60\nmessage end");
+    ui.drain();
+    Settings_data& saved = mw->settings;
+    saved.brightness = 200;
+    saved.timer = true;
+    saved.accept_only_master_address = true;
+    saved.debug_mode();
+
+    const Settings_data read(dir.data_dir());
+    const std::string r = "\xEF\xBF\xBD";
+    EXPECT_EQ(read.shooter_name, "Anna" + r + r + "[1mBold");
+    EXPECT_EQ(read.club_name, "Club" + r);
+    EXPECT_EQ(read.series, "M" + r + r);
+    EXPECT_EQ(read.airpistol_decimals, saved.airpistol_decimals);
+    EXPECT_EQ(read.airrifle_decimals, saved.airrifle_decimals);
+    EXPECT_EQ(read.voice, saved.voice);
+    EXPECT_EQ(read.shooter_name, saved.shooter_name);
+    EXPECT_EQ(read.club_name, saved.club_name);
+    EXPECT_EQ(read.backupfile, saved.backupfile);
+    EXPECT_EQ(read.series, saved.series);
+    EXPECT_EQ(read.brightness, 200);
+    EXPECT_EQ(read.master_ip_address, "192.168.1.100");  // as the file had it
+    EXPECT_EQ(read.allow_ip, saved.allow_ip);
+    EXPECT_EQ(read.lane, 3);
+    EXPECT_EQ(read.band_move_airpistol, saved.band_move_airpistol);
+    EXPECT_EQ(read.factory_mode, saved.factory_mode);
+    EXPECT_DOUBLE_EQ(read.scale, saved.scale);
+    EXPECT_EQ(read.sensitivity, saved.sensitivity);
+    EXPECT_TRUE(read.timer);
+    EXPECT_EQ(read.use_same_treshold, saved.use_same_treshold);
+    EXPECT_TRUE(read.accept_only_master_address);
+}
+
 TEST_F(Applier, init_decimals_word_sets_only_its_disciplines_flag) {
     struct Case {
         const char* discipline;

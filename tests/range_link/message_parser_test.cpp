@@ -107,6 +107,21 @@ TEST(MessageParser, unknown_types_have_no_effect_but_the_final_status) {
     EXPECT_EQ(std::get<ListenerCommand>(bare.actions[0]), ListenerCommand::START_MATCH);
 }
 
+// A carriage return would split a line of the settings file, an escape sequence would drive the
+// console; other text, letters outside ASCII included, stays as it was.
+TEST(MessageParser, init_fields_lose_their_control_characters) {
+    const std::string r = "\xEF\xBF\xBD";
+    const auto parsed = parse_message(
+        message("3", "init",
+                {"An\rna\x1b[2J", "Cl\tub\x7f", "air\x01rifle", "J\xC3\xB6rg\x1f", "ON\x0b", "60"}),
+        3);
+    ASSERT_EQ(parsed.outcome, Outcome::HANDLED);
+    ASSERT_EQ(parsed.actions.size(), 1u);
+    EXPECT_EQ(std::get<InitData>(parsed.actions[0]),
+              (InitData{"An" + r + "na" + r + "[2J", "Cl" + r + "ub" + r, "air" + r + "rifle",
+                        "J\xC3\xB6rg" + r, "ON" + r, 60}));
+}
+
 TEST(MessageParser, init_message) {
     const auto parsed =
         parse_message(message("3", "init", {"Anna", "Club", "airrifle", "M", "OFF", "60"}), 3);

@@ -77,12 +77,15 @@ class ThreadSafeConsole {
     ~ThreadSafeConsole() { console::set_sink(std::move(previous_)); }
     ThreadSafeConsole(const ThreadSafeConsole&) = delete;
     ThreadSafeConsole& operator=(const ThreadSafeConsole&) = delete;
-    bool contains(const std::string& text) {
+    bool contains(const std::string& text) { return count(text) > 0; }
+    // How many lines hold text.
+    int count(const std::string& text) {
         std::lock_guard lock(mutex_);
+        int n = 0;
         for (const auto& line : lines_) {
-            if (line.find(text) != std::string::npos) return true;
+            if (line.find(text) != std::string::npos) ++n;
         }
-        return false;
+        return n;
     }
 
   private:
@@ -102,6 +105,45 @@ inline int free_tcp_port(int type = SOCK_STREAM) {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+// On Linux all of 127/8 is loopback: a second host for tests is a second source address.
+inline constexpr const char* kMasterHost = "127.0.0.1";
+inline constexpr const char* kIntruderHost = "127.0.0.2";
+
+inline sockaddr_in ipv4(const char* host, int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, host, &address.sin_addr);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    return address;
+}
+
+// A socket of the given type bound to source (any port), so the station sees it as that host.
+inline int socket_from(const char* source, int type) {
+    const int fd = ::socket(AF_INET, type, 0);
+    const sockaddr_in local = ipv4(source, 0);
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+    return fd;
+}
+
+// Connects from source to 127.0.0.1:port; -1 when refused.
+inline int connect_from(const char* source, int port) {
+    const int fd = socket_from(source, SOCK_STREAM);
+    const sockaddr_in address = ipv4(kMasterHost, port);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+inline void send_datagram_from(const char* source, int port, const std::string& text) {
+    const int fd = socket_from(source, SOCK_DGRAM);
+    const sockaddr_in address = ipv4(kMasterHost, port);
+    ::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&address),
+             sizeof address);
+    ::close(fd);
 }
 
 // Connects to 127.0.0.1:port; -1 when refused.
@@ -128,7 +170,7 @@ inline void send_all(int fd, const std::string& text) {
 }
 
 // Sends a whole command to the station and closes, retrying while the station's listening
-// socket is not open (it exists only while it waits for one connection).
+// socket is not open yet (the listener is starting).
 inline bool send_command(int port, const std::string& text) {
     for (int attempt = 0; attempt < 400; ++attempt) {
         const int fd = connect_to(port);
@@ -164,17 +206,16 @@ bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::millis
     return true;
 }
 
-// The range master's receiving side: accepts connections on 127.0.0.1 and keeps the text of
-// each one, read until the station closes it.
+// The range master's receiving side: accepts connections on host (127.0.0.1 unless told) at
+// port (a free one unless told) and keeps the text of each one, read until the station closes
+// it.
 class TestMaster {
   public:
-    TestMaster() {
+    explicit TestMaster(const char* host = kMasterHost, int port = 0) {
         listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         const int yes = 1;
         ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in address = ipv4(host, port);
         ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
         socklen_t length = sizeof address;
         ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);

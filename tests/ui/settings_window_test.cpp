@@ -224,6 +224,11 @@ TEST_F(SettingsWindowTest,
     EXPECT_TRUE(settings->voice);
     window->check_box("Allways use same treshold")->setChecked(true);
     EXPECT_TRUE(settings->use_same_treshold);
+    QCheckBox* master_only = window->check_box("Accept commands only from the master address");
+    ASSERT_NE(master_only, nullptr);
+    EXPECT_FALSE(master_only->isChecked());
+    master_only->setChecked(true);
+    EXPECT_TRUE(settings->accept_only_master_address);
     allow_remote_control(*station);
     settings->allow_ip = false;
     window->check_box("Allow remote control")->setChecked(true);
@@ -232,6 +237,7 @@ TEST_F(SettingsWindowTest,
     EXPECT_FALSE(station->mainwindow().listener_running);  // only when the window closes
     window->close();
     EXPECT_TRUE(station->mainwindow().listener_running);
+    EXPECT_TRUE(station->range_link().config().accept_only_master_address);
     station->range_link().stop();
 }
 

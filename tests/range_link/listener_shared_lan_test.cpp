@@ -1,0 +1,204 @@
+// A station on a LAN shared with other hosts: the master at 127.0.0.1, another host at
+// 127.0.0.2. No host takes over a running match, no idle connection keeps the master out, and
+// no command is lost to the moment between two connections.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "range_link/listener_station.h"
+#include "range_link/uploads.h"
+
+namespace halvik {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::kIntruderHost;
+using testing::kMasterHost;
+
+class SharedLan : public testing::ListenerStation {
+  protected:
+    // Whatever the station sends to the other host arrives here: the same port, its address.
+    testing::TestMaster intruder{kIntruderHost, master.port()};
+};
+
+// Whether the station still holds the connection open (no close, no reset).
+bool still_open(int fd) {
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+TEST_F(SharedLan, another_host_cannot_move_the_master_during_a_remote_match_or_when_told) {
+    struct Case {
+        const char* name;
+        AppStatus status;
+        bool only_master;
+    };
+    const Case cases[] = {
+        {"remote match", AppStatus::IP_MATCH, false},
+        {"remote sighters", AppStatus::IP_MATCH_SIGHTERS, false},
+        {"halted", AppStatus::HALT, false},
+        {"master only, no match", AppStatus::MAIN, true},
+    };
+    std::size_t master_seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({}, [&](Settings_data& s) {
+            s.master_ip_address = kMasterHost;
+            s.accept_only_master_address = c.only_master;
+        });
+        mw->status = c.status;
+        const std::string discovery = std::string("discovery from ") + kIntruderHost;
+        const std::string command = std::string("command from ") + kIntruderHost;
+        const int discoveries_before = console.count(discovery);
+        const int commands_before = console.count(command);
+
+        // A discovery datagram (the socket may not be bound yet: repeated until it is heard).
+        ASSERT_TRUE(testing::eventually([&] {
+            testing::send_datagram_from(kIntruderHost, mw->settings.broadcast_port, "ping\x1b");
+            return console.count(discovery) > discoveries_before || intruder.wait_for(1, 20ms);
+        }));
+        // An empty connection, then a command.
+        int empty = -1;
+        ASSERT_TRUE(testing::eventually(
+            [&] { return (empty = testing::connect_from(kIntruderHost, port_in())) >= 0; }));
+        ::close(empty);
+        const int blink = testing::connect_from(kIntruderHost, port_in());
+        testing::send_all(blink, "3\nblink\nmessage end");
+        ::close(blink);
+        ASSERT_TRUE(testing::eventually([&] {
+            return console.count(command) == commands_before + 2 ||
+                   mw->listener_command.load() == ListenerCommand::BLINK;
+        }));
+
+        ui.drain();
+        EXPECT_EQ(mw->settings.master_ip_address, kMasterHost);
+        EXPECT_EQ(link->config().master_ip_address, kMasterHost);
+        EXPECT_EQ(mw->listener_command.load(), ListenerCommand::NOTHING);
+
+        // Every upload, and every reply, still goes to the master.
+        for (int shot = 1; shot <= 3; ++shot) {
+            send_shot_data_to_server(mw->settings.master_ip_address, mw->settings.port_out, 3,
+                                     "10.4", shot, {1.0, 2.0}, 2.0);
+        }
+        EXPECT_TRUE(send_status(*link));
+        master_seen += 4;
+        ASSERT_TRUE(master.wait_for(master_seen));
+        EXPECT_EQ(master.messages().back(),
+                  "3\nstatus\n" + std::string(to_string(c.status)) + "\nmessage end");
+
+        // The master itself is still obeyed.
+        ASSERT_TRUE(testing::send_command(port_in(), "3\nstop match\nmessage end"));
+        EXPECT_TRUE(slot_becomes(ListenerCommand::STOP_MATCH));
+        master_seen += 1;  // its final status reply
+        ASSERT_TRUE(master.wait_for(master_seen));
+        mw->listener_command = ListenerCommand::NOTHING;
+    }
+    EXPECT_TRUE(intruder.messages().empty());
+    EXPECT_EQ(master.messages().size(), master_seen);
+}
+
+TEST_F(SharedLan, the_master_gets_through_while_another_host_holds_idle_connections) {
+    LinkTiming timing;
+    timing.first_byte_limit_s = 60;  // the idle connections outlast the test
+    start(timing);
+    std::vector<int> idle;
+    for (int i = 0; i < 3; ++i) {
+        int fd = -1;
+        ASSERT_TRUE(testing::eventually(
+            [&] { return (fd = testing::connect_from(kIntruderHost, port_in())) >= 0; }, 1000ms));
+        idle.push_back(fd);
+    }
+
+    ASSERT_TRUE(testing::send_command(port_in(), "3\nstart match\nmessage end"));
+    EXPECT_TRUE(slot_becomes(ListenerCommand::START_MATCH));
+    ASSERT_TRUE(master.wait_for(1));
+    EXPECT_EQ(master.messages()[0], "3\nstatus\nmain\nmessage end");
+    for (const int fd : idle) {
+        EXPECT_TRUE(still_open(fd));
+        ::close(fd);
+    }
+}
+
+TEST_F(SharedLan, connections_that_send_nothing_are_closed_after_the_first_byte_limit) {
+    LinkTiming timing;
+    timing.first_byte_limit_s = 0.3;
+    start(timing);
+    // As many idle connections as are served at once: the master waits, connected, for a place.
+    std::vector<int> idle;
+    for (int i = 0; i < 4; ++i) {
+        int fd = -1;
+        ASSERT_TRUE(testing::eventually(
+            [&] { return (fd = testing::connect_from(kIntruderHost, port_in())) >= 0; }, 1000ms));
+        idle.push_back(fd);
+    }
+    const int master_fd = testing::connect_to(port_in());
+    ASSERT_GE(master_fd, 0);
+    testing::send_all(master_fd, "3\nhalt\nmessage end");
+    ::close(master_fd);
+
+    EXPECT_TRUE(slot_becomes(ListenerCommand::HALT));
+    const std::string closed = std::string("no data from ") + kIntruderHost + " within 0.3 s";
+    EXPECT_TRUE(testing::eventually([&] { return console.count(closed) == 4; }));
+    for (const int fd : idle) {
+        EXPECT_FALSE(still_open(fd));
+        ::close(fd);
+    }
+}
+
+// A message for another lane gets no reply, so a master sends the next one at once.
+TEST_F(SharedLan, two_commands_back_to_back_both_arrive) {
+    start();
+    ASSERT_TRUE(testing::eventually([&] {
+        const int fd = testing::connect_to(port_in());
+        if (fd >= 0) ::close(fd);
+        return fd >= 0;
+    }));
+    constexpr int kRounds = 50;
+    int arrived = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const int other_lane = testing::connect_to(port_in());
+        if (other_lane >= 0) {
+            testing::send_all(other_lane, "7\nstart match\nmessage end");
+            ::close(other_lane);
+        }
+        const int this_lane = testing::connect_to(port_in());
+        if (this_lane >= 0) {
+            testing::send_all(this_lane, "3\nhalt\nmessage end");
+            ::close(this_lane);
+        }
+        if (testing::eventually(
+                [&] { return mw->listener_command.load() == ListenerCommand::HALT; }, 2000ms)) {
+            ++arrived;
+        }
+        mw->listener_command = ListenerCommand::NOTHING;
+    }
+    EXPECT_EQ(arrived, kRounds);
+    // The empty connection of the readiness check counts as one for another lane.
+    EXPECT_TRUE(testing::eventually([&] { return console.count("wrong lane") == kRounds + 1; }));
+}
+
+TEST_F(SharedLan, a_second_ping_right_after_the_first_is_answered_too) {
+    start();
+    // Once the discovery socket is bound, two datagrams 1 ms apart.
+    ASSERT_TRUE(testing::eventually([&] {
+        testing::send_datagram(mw->settings.broadcast_port, "ping");
+        return master.wait_for(1, 20ms);
+    }));
+    std::this_thread::sleep_for(200ms);  // the answers to any repeated readiness ping
+    const std::size_t before = master.messages().size();
+    testing::send_datagram(mw->settings.broadcast_port, "ping");
+    std::this_thread::sleep_for(1ms);
+    testing::send_datagram(mw->settings.broadcast_port, "ping");
+    EXPECT_TRUE(master.wait_for(before + 2));
+    std::this_thread::sleep_for(100ms);  // and no more than two
+    EXPECT_EQ(master.messages().size(), before + 2);
+}
+
+}  // namespace
+}  // namespace halvik
