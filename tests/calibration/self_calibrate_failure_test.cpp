@@ -60,13 +60,13 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 const Case kCases[] = {
     {"missing_session_file", [](Rig& r) { r.cs.prompter.files = {"nowhere.npz"}; },
-     "cannot open nowhere.npz"},
+     "nowhere.npz: not a session archive: cannot open"},
     {"session_file_without_frames",
      [](Rig&) {
          write_npz("group.npz", {{"shots", npy_float64({1, 2, 3, 4, 5, 6}, {3, 2})},
                                  {"temp", npy_int64({179, 179, 179}, {3})}});
      },
-     "group.npz: archive has no array raw"},
+     "group.npz: not a session archive: archive has no array raw"},
     {"frames_and_shots_disagree",
      [](Rig& r) {
          auto frames = frames_of(r.truth, r.group);
