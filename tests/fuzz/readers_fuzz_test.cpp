@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -280,6 +281,100 @@ TEST(ReadersFuzz, calibration_files_are_read_or_refused_as_calibration_file_erro
         } catch (const CalibrationFileError&) {
             return false;
         }
+    });
+}
+
+// --- the settings and printer files ---
+
+const std::string kSettingsFile =
+    "True\nFalse\nTrue\nAnna\nClub\n/tmp/backup.txt\nW\n200\n10.0.0.5\nTrue\n3\n5\nTrue\n"
+    "87.5\n99\nTrue\nTrue";
+const std::vector<std::string> kOddLines = {"",
+                                            " ",
+                                            "0",
+                                            "-0",
+                                            "-1",
+                                            "256",
+                                            "1e300",
+                                            "-1e300",
+                                            "1e-300",
+                                            "nan",
+                                            "inf",
+                                            "-inf",
+                                            "99999999999999999999",
+                                            "-2147483649",
+                                            "2147483647",
+                                            "0x10",
+                                            "1_000",
+                                            "+5",
+                                            "++5",
+                                            "5.",
+                                            ".5",
+                                            "True",
+                                            "\xff\xfe",
+                                            std::string("1\0002", 3),
+                                            "\r",
+                                            "1e",
+                                            "\xc3\x28"};
+
+struct SettingsFiles {
+    std::string settings;
+    std::string printer;
+};
+
+SettingsFiles mutated_settings(Mutator& m) {
+    std::string text = kSettingsFile;
+    for (std::size_t n = 1 + m.below(3); n > 0; --n) {
+        switch (m.below(5)) {
+            case 0: {  // one line replaced by an odd one
+                std::vector<std::size_t> starts = {0};
+                for (std::size_t i = 0; i < text.size(); ++i)
+                    if (text[i] == '\n') starts.push_back(i + 1);
+                const std::size_t from = starts[m.below(starts.size())];
+                const std::size_t to = std::min(text.find('\n', from), text.size());
+                text.replace(from, to - from, m.pick(kOddLines));
+                break;
+            }
+            case 1:
+                text.resize(m.below(text.size() + 1));
+                break;
+            case 2:
+                if (!text.empty()) text[m.below(text.size())] ^= static_cast<char>(1 << m.below(8));
+                break;
+            case 3:
+                text.insert(m.below(text.size() + 1), m.chance(50) ? "\n" : m.text(8));
+                break;
+            default:
+                text += "\n" + m.text(20);
+                break;
+        }
+    }
+    return {text, m.pick(kOddLines) + "\n" + m.pick(kOddLines)};
+}
+
+TEST(ReadersFuzz, settings_files_are_read_within_their_ranges_or_repaired) {
+    const QString where = scratch_template();
+    QTemporaryDir dir = where.isEmpty() ? QTemporaryDir() : QTemporaryDir(where);
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path data_dir = dir.path().toStdString();
+    ConsoleCapture quiet;
+    fuzz("settings files", mutated_settings, [&](const SettingsFiles& files) {
+        std::ofstream(data_dir / "settings_v46.txt", std::ios::binary | std::ios::trunc)
+            << files.settings;
+        std::ofstream(data_dir / "printer_cal.txt", std::ios::binary | std::ios::trunc)
+            << files.printer;
+        const Settings_data s(data_dir);
+        const bool within =
+            in_range(kBrightnessRange, s.brightness) && in_range(kLaneRange, s.lane) &&
+            in_range(kBandMoveRange, s.band_move_airpistol) && in_range(kScaleRange, s.scale) &&
+            in_range(kSensitivityRange, s.sensitivity) && std::isfinite(s.printer_X) &&
+            std::isfinite(s.printer_Y);
+        if (!within) throw std::runtime_error("a setting outside its range was kept");
+        // What was written back reads back without a repair.
+        if (!Settings_data(data_dir).read_warnings.empty()) {
+            throw std::runtime_error("the repaired file needs another repair");
+        }
+        return s.read_warnings.empty();
     });
 }
 
