@@ -30,6 +30,9 @@ constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{64} << 20;
 // Deflate cannot shrink data by more than about 1032 to 1.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::string_view kSessionMembers[] = {"shots.npy",      "raw.npy",    "timestamps.npy",
+                                                "discipline.npy", "scores.npy", "name.npy",
+                                                "temp.npy",       "date.npy"};
 
 template <typename T>
 T load(const std::uint8_t* p) {
@@ -231,13 +234,16 @@ std::map<std::string, NpyArray> read_npz(const std::filesystem::path& path) {
             throw ArchiveError("cannot read member " + std::to_string(i + 1));
         }
         std::string name = stat.name;
-        if (!name.ends_with(".npy")) continue;
-        if ((stat.valid & ZIP_STAT_SIZE) != 0) total += std::min(stat.size, kMaxArchiveBytes);
-        if (total > kMaxArchiveBytes) {
-            throw ArchiveError("the members declare more than " + std::to_string(kMaxArchiveBytes) +
-                               " bytes");
+        if (std::find(std::begin(kSessionMembers), std::end(kSessionMembers), name) ==
+            std::end(kSessionMembers)) {
+            continue;  // not one of ours: never read
         }
         const auto bytes = read_member(archive.get(), index, stat, archive_bytes, name);
+        total += bytes.size();
+        if (total > kMaxArchiveBytes) {
+            throw ArchiveError("the members hold more than " + std::to_string(kMaxArchiveBytes) +
+                               " bytes");
+        }
         name.resize(name.size() - 4);
         members[name] = parse_npy(bytes);
     }

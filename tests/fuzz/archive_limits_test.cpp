@@ -93,26 +93,50 @@ TEST_F(ArchiveLimits, a_member_that_claims_more_than_it_holds_is_refused) {
     expect_refused(file("lying.npz"), "shots.npy");
 }
 
-TEST_F(ArchiveLimits, a_zip_bomb_is_refused_before_it_expands) {
-    {
-        // 48 MiB of one value deflate to about 50 kB.
-        const std::string bomb = npy_dictionary("<f8", false, "6291456,");
-        ForgedBytes bytes = npy_member(bomb, ForgedBytes(std::size_t{48} << 20, 0));
-        auto members = valid_session_members();
-        int error = 0;
-        zip_t* archive = zip_open(file("bomb.npz").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        ASSERT_NE(archive, nullptr);
-        for (const ForgedMember& m : members) {
-            const ForgedBytes& data = m.name == "timestamps.npy" ? bytes : m.bytes;
-            zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-            const zip_int64_t index = zip_file_add(archive, m.name.c_str(), source, 0);
-            ASSERT_GE(index, 0);
-            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
-        }
-        ASSERT_EQ(zip_close(archive), 0);
+// The members deflated, as numpy's savez_compressed writes them.
+void write_deflated(const std::filesystem::path& path, const std::vector<ForgedMember>& members) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const ForgedMember& m : members) {
+        zip_source_t* source = zip_source_buffer(archive, m.bytes.data(), m.bytes.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, m.name.c_str(), source, 0);
+        ASSERT_GE(index, 0);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
     }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+TEST_F(ArchiveLimits, a_zip_bomb_is_refused_before_it_expands) {
+    // 48 MiB of one value deflate to about 50 kB.
+    write_deflated(
+        file("bomb.npz"),
+        session_with("timestamps.npy",
+                     {"timestamps.npy", npy_member(npy_dictionary("<f8", false, "6291456,"),
+                                                   ForgedBytes(std::size_t{48} << 20, 0))}));
     EXPECT_LT(std::filesystem::file_size(file("bomb.npz")), std::uintmax_t{1} << 20);
     expect_refused(file("bomb.npz"), "timestamps.npy declares");
+}
+
+TEST_F(ArchiveLimits, arrays_each_within_the_limit_are_refused_beyond_the_archive_limit) {
+    auto members = valid_session_members();
+    const ForgedBytes filler =
+        npy_member(npy_dictionary("|u1", false, "16000000,"), ForgedBytes(16000000, 0));
+    for (ForgedMember& m : members) {
+        if (m.name != "name.npy" && m.name != "date.npy" && m.name != "discipline.npy")
+            m.bytes = filler;
+    }
+    write_deflated(file("many.npz"), members);
+    reset_allocation_record();
+    try {
+        read_session_archive(file("many.npz"));
+        ADD_FAILURE() << "read";
+    } catch (const NotASessionArchive& e) {
+        EXPECT_NE(e.reason().find("the members hold more than 67108864 bytes"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(allocation_record().refused, 0u);
+    EXPECT_LE(allocation_record().largest, std::size_t{32} << 20);
 }
 
 }  // namespace
