@@ -115,7 +115,7 @@ void self_calibrate::load_data(const std::filesystem::path& raw_file,
     try {
         archive = read_session_archive(raw_file);
     } catch (const ArchiveError& e) {
-        throw CalibrationInputError(raw_file.string() + ": " + e.what());
+        throw CalibrationInputError(e.what());  // names the file
     }
     // Frames and readings are stored oldest first, positions newest first: all taken in
     // reverse.

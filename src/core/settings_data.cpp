@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/console.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr const char* kSettingsFile = "settings_v46.txt";
 constexpr const char* kPrinterFile = "printer_cal.txt";
-constexpr std::size_t kSettingsLines = 18;
 
 std::string_view strip(std::string_view s) {
     constexpr std::string_view blanks = " \t\r\n\v\f";
@@ -53,6 +53,13 @@ std::optional<double> parse_number(std::string_view s) {
         return std::nullopt;
     }
     return value;
+}
+
+// "1", "1000", "87.5": a limit or a default as a person writes it.
+std::string plain_number(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 std::string bool_text(bool value) {
@@ -109,57 +116,115 @@ std::filesystem::path Settings_data::printer_file() const {
     return data_dir_ / kPrinterFile;
 }
 
+std::span<const SettingsLine> settings_lines() {
+    using S = Settings_data;
+    static const SettingsLine lines[] = {
+        {"airpistol_decimals", &S::airpistol_decimals},
+        {"airrifle_decimals", &S::airrifle_decimals},
+        {"voice", &S::voice},
+        {"shooter_name", &S::shooter_name},
+        {"club_name", &S::club_name},
+        {"backupfile", &S::backupfile},
+        {"series", &S::series},
+        {"brightness", &S::brightness, kBrightnessRange},
+        {"master_ip_address", &S::master_ip_address},
+        {"allow_ip", &S::allow_ip},
+        {"lane", &S::lane, kLaneRange},
+        {"band_move_airpistol", &S::band_move_airpistol, kBandMoveRange},
+        {"factory_mode", &S::factory_mode},
+        {"scale", &S::scale, kScaleRange},
+        {"sensitivity", &S::sensitivity, kSensitivityRange},
+        {"timer", &S::timer},
+        {"use_same_treshold", &S::use_same_treshold},
+        // Appended: a file written before it existed reads as off.
+        {"accept_only_master_address", &S::accept_only_master_address},
+    };
+    return lines;
+}
+
+namespace {
+
+bool is_number_line(const SettingsLine& l) {
+    return std::holds_alternative<int Settings_data::*>(l.member) ||
+           std::holds_alternative<double Settings_data::*>(l.member);
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& n : names) text += (text.empty() ? "" : ", ") + n;
+    return text;
+}
+
+}  // namespace
+
+// A boolean line is true only as "True", a text line is taken as it is; a number line must
+// parse and lie in its range. A number line that does not parse takes its default and the
+// reading goes on; the file ending before a number line leaves that field and every later one
+// at its default. Either repair rewrites the file at once and says which fields were reset.
 void Settings_data::read_settings_file() {
     std::ifstream in(settings_file(), std::ios::binary);
-    bool complete = false;
-    if (in) {
-        const std::string content((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-        const auto lines = split_lines(content);
-        auto line = [&](std::size_t number) -> std::string {
-            return number <= lines.size() ? std::string(strip(lines[number - 1])) : std::string();
-        };
-        auto flag = [&](std::size_t number) { return line(number) == "True"; };
-        // Reading stops at the first number line that does not parse; what was read stays.
-        complete = [&] {
-            airpistol_decimals = flag(1);
-            airrifle_decimals = flag(2);
-            voice = flag(3);
-            shooter_name = line(4);
-            club_name = line(5);
-            backupfile = line(6);
-            series = line(7);
-            const auto light = parse_int(line(8));
-            if (!light) return false;
-            brightness = *light;
-            master_ip_address = line(9);
-            stored_master_ip_address_ = master_ip_address;
-            allow_ip = flag(10);
-            const auto lane_number = parse_int(line(11));
-            if (!lane_number) return false;
-            lane = *lane_number;
-            const auto band = parse_int(line(12));
-            if (!band) return false;
-            band_move_airpistol = *band;
-            factory_mode = flag(13);
-            const auto distance = parse_number(line(14));
-            if (!distance) return false;
-            scale = *distance;
-            scale_edited = true;
-            const auto threshold = parse_int(line(15));
-            if (!threshold) return false;
-            sensitivity = *threshold;
-            timer = flag(16);
-            use_same_treshold = flag(17);
-            // Appended: a file written before it existed reads as off.
-            accept_only_master_address = flag(18);
-            return true;
-        }();
-    }
-    if (!complete) {
+    if (!in) {
         console::line("Settings file did not exist, saving new");
         save_settings();
+        return;
     }
+    const Settings_data defaults = *this;
+    const std::string content((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    const auto lines = split_lines(content);
+    std::vector<std::string> not_read;
+    std::vector<std::string> out_of_range;
+    const auto table = settings_lines();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const SettingsLine& row = table[i];
+        if (i >= lines.size() && is_number_line(row)) {
+            for (std::size_t rest = i; rest < table.size(); ++rest) {
+                not_read.push_back(table[rest].field);
+            }
+            break;
+        }
+        const std::string text = i < lines.size() ? std::string(strip(lines[i])) : std::string();
+        std::visit(
+            [&](auto member) {
+                using Value = std::remove_reference_t<decltype(this->*member)>;
+                if constexpr (std::is_same_v<Value, bool>) {
+                    this->*member = text == "True";
+                } else if constexpr (std::is_same_v<Value, std::string>) {
+                    this->*member = text;
+                } else {
+                    const auto value = [&]() -> std::optional<double> {
+                        if constexpr (std::is_same_v<Value, int>) {
+                            const auto v = parse_int(text);
+                            return v ? std::optional<double>(*v) : std::nullopt;
+                        } else {
+                            return parse_number(text);
+                        }
+                    }();
+                    if (!value) {
+                        not_read.push_back(row.field);
+                    } else if (!in_range(row.range, *value)) {
+                        out_of_range.push_back(std::string(row.field) + " " + text +
+                                               " is outside " + plain_number(row.range.min) +
+                                               " to " + plain_number(row.range.max) +
+                                               ", reset to " + plain_number(defaults.*member));
+                    } else {
+                        this->*member = static_cast<Value>(*value);
+                        if constexpr (std::is_same_v<Value, double>) {
+                            scale_edited = scale_edited || member == &Settings_data::scale;
+                        }
+                    }
+                }
+            },
+            row.member);
+    }
+    stored_master_ip_address_ = master_ip_address;
+    if (!not_read.empty()) {
+        console::line("Settings file did not exist, saving new");
+        read_warnings.push_back("Settings file damaged, reset to defaults: " + joined(not_read));
+    }
+    for (const auto& problem : out_of_range) read_warnings.push_back("Settings: " + problem);
+    for (const auto& warning : read_warnings) console::line(warning);
+    if (!read_warnings.empty()) save_settings();
 }
 
 void Settings_data::read_printer_file() {
@@ -189,28 +254,26 @@ void Settings_data::write_settings_file(const std::string& master_line) {
         !scale_edited && std::floor(scale) == scale && std::fabs(scale) < 1e15
             ? std::to_string(static_cast<long long>(scale))
             : shortest_decimal_text(scale);
-    const std::string lines[kSettingsLines] = {bool_text(airpistol_decimals),
-                                               bool_text(airrifle_decimals),
-                                               bool_text(voice),
-                                               shooter_name,
-                                               club_name,
-                                               backupfile,
-                                               series,
-                                               std::to_string(brightness),
-                                               master_line,
-                                               bool_text(allow_ip),
-                                               std::to_string(lane),
-                                               std::to_string(band_move_airpistol),
-                                               bool_text(factory_mode),
-                                               scale_text,
-                                               std::to_string(sensitivity),
-                                               bool_text(timer),
-                                               bool_text(use_same_treshold),
-                                               bool_text(accept_only_master_address)};
     std::string content;
-    for (std::size_t i = 0; i < kSettingsLines; ++i) {
-        if (i > 0) content += '\n';
-        content += lines[i];
+    for (const SettingsLine& row : settings_lines()) {
+        if (&row != settings_lines().data()) content += '\n';
+        std::visit(
+            [&](auto member) {
+                using Value = std::remove_reference_t<decltype(this->*member)>;
+                if constexpr (std::is_same_v<Value, bool>) {
+                    content += bool_text(this->*member);
+                } else if constexpr (std::is_same_v<Value, std::string>) {
+                    content +=
+                        member == &Settings_data::master_ip_address ? master_line : this->*member;
+                } else if constexpr (std::is_same_v<Value, int>) {
+                    content += std::to_string(this->*member);
+                } else {
+                    content += member == &Settings_data::scale
+                                   ? scale_text
+                                   : shortest_decimal_text(this->*member);
+                }
+            },
+            row.member);
     }
     write_file_atomically(settings_file(), content);
 }

@@ -3,7 +3,10 @@
 // "settings_v46.txt" of the data directory; the printer factors in "printer_cal.txt".
 
 #include <filesystem>
+#include <span>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace halvik {
 
@@ -13,6 +16,21 @@ class LightSender {
     virtual ~LightSender() = default;
     virtual void send_light(int brightness) = 0;
 };
+
+// The values a number line of the settings file may hold; the settings window accepts the same.
+struct NumberRange {
+    double min;
+    double max;
+};
+inline constexpr NumberRange kBrightnessRange{0, 255};
+inline constexpr NumberRange kLaneRange{1, 999};
+inline constexpr NumberRange kBandMoveRange{0, 9};
+inline constexpr NumberRange kScaleRange{1, 1000};  // per cent of the nominal distance
+inline constexpr NumberRange kSensitivityRange{0, 255};
+
+inline bool in_range(const NumberRange& range, double value) {
+    return value >= range.min && value <= range.max;
+}
 
 class Settings_data {
   public:
@@ -77,6 +95,10 @@ class Settings_data {
     // other host are ignored.
     bool accept_only_master_address = false;
 
+    // What reading the settings file reset, one text per problem, for the main window: a value
+    // outside its range, or the fields a damaged file could not give. Empty when all was read.
+    std::vector<std::string> read_warnings;
+
   private:
     void read_settings_file();
     void read_printer_file();
@@ -84,5 +106,20 @@ class Settings_data {
     std::filesystem::path data_dir_;
     std::string stored_master_ip_address_;  // line 9 as last read or saved
 };
+
+}  // namespace halvik
+
+namespace halvik {
+
+// One line of the settings file: the field it stores and, for a number line, its range. The
+// table lists the lines in file order; a new line is one more row.
+struct SettingsLine {
+    const char* field;
+    std::variant<bool Settings_data::*, std::string Settings_data::*, int Settings_data::*,
+                 double Settings_data::*>
+        member;
+    NumberRange range{0, 0};  // number lines only
+};
+std::span<const SettingsLine> settings_lines();
 
 }  // namespace halvik

@@ -14,7 +14,7 @@ using Colour = std::string;
 
 // The main window's visible parts that other subsystems change.
 class MainWindowView {
-public:
+  public:
     virtual ~MainWindowView() = default;
     // The connection label `info_label` in the "TARGET STATUS" box.
     virtual void set_info_label(const std::string& text, const Colour& colour) = 0;
@@ -24,19 +24,20 @@ public:
     virtual void main_window_message(const std::string& text) = 0;
     // `on_ack`: `server_status_label` shows "SERVER CONNECTED".
     virtual void on_ack() = 0;
+    // A warning that stays in view until the next one (settings reset at start).
+    virtual void show_warning(const std::string& text) = 0;
 };
 
 // What the acceptance pipeline and the poll tick reach of the open shooting window
 // (`general_match`) and its session.
 class ShootingWindowLink {
-public:
+  public:
     virtual ~ShootingWindowLink() = default;
 
     // --- the session ---
     // Appends the captures to `raw`, temp to `temp_adc`, sets `current_temp` and
     // `latest_shot_port`.
-    virtual void record_frame(const std::array<std::uint16_t, 4>& captures, int temp,
-                              int port) = 0;
+    virtual void record_frame(const std::array<std::uint16_t, 4>& captures, int temp, int port) = 0;
     // Appends to the session's `target_numbers`.
     virtual void append_target_number(int number) = 0;
     virtual void add_shot(double x, double y) = 0;
@@ -57,9 +58,9 @@ public:
     virtual void close() = 0;
 
     // Window fields the pipeline reads and writes.
-    double last_temp = 0;           // C of the latest frame
-    double last_shot_accuracy = 0;  // self deviation in mm
-    int string_count = 0;           // shots in the current series
+    double last_temp = 0;                        // C of the latest frame
+    double last_shot_accuracy = 0;               // self deviation in mm
+    int string_count = 0;                        // shots in the current series
     std::array<double, 2> correction{0.0, 0.0};  // centring correction in mm
     bool sighters_practise = false;
 };

@@ -3,9 +3,15 @@
 #include <zip.h>
 
 #include <QString>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace halvik {
 namespace {
@@ -17,6 +23,17 @@ struct ZipFileClose {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
+// A session archive of many thousand shots is a few hundred kB; a member or an archive far
+// beyond these limits is not one the station wrote, and is refused before anything is allocated.
+constexpr std::uint64_t kMaxMemberBytes = std::uint64_t{16} << 20;
+constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{64} << 20;
+// Deflate cannot shrink data by more than about 1032 to 1.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::string_view kSessionMembers[] = {"shots.npy",      "raw.npy",    "timestamps.npy",
+                                                "discipline.npy", "scores.npy", "name.npy",
+                                                "temp.npy",       "date.npy"};
+
 template <typename T>
 T load(const std::uint8_t* p) {
     T value;
@@ -24,21 +41,38 @@ T load(const std::uint8_t* p) {
     return value;
 }
 
-std::vector<std::size_t> parse_shape(const std::string& text) {
+// a * b, or nothing when it passes the largest member.
+std::optional<std::uint64_t> bounded_product(std::uint64_t a, std::uint64_t b) {
+    if (a != 0 && b > kMaxMemberBytes / a) return std::nullopt;
+    return a * b;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+// "3, 4" or "7," or "": the dimensions, each a plain decimal number.
+std::vector<std::size_t> parse_shape(std::string_view text) {
     std::vector<std::size_t> shape;
-    std::size_t value = 0;
-    bool in_number = false;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            value = value * 10 + static_cast<std::size_t>(c - '0');
-            in_number = true;
-        } else if (in_number) {
-            shape.push_back(value);
-            value = 0;
-            in_number = false;
+    text = trimmed(text);
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = trimmed(text.substr(0, comma));
+        std::uint64_t value = 0;
+        const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
+        const bool digits_only = !item.empty() && end == item.data() + item.size();
+        if (digits_only && (ec == std::errc::result_out_of_range || value > kMaxMemberBytes)) {
+            throw ArchiveError("NPY shape is too large");
         }
+        if (!digits_only || ec != std::errc{}) {
+            throw ArchiveError("NPY shape (" + std::string(text) + ") is not a shape");
+        }
+        shape.push_back(static_cast<std::size_t>(value));
+        if (comma == std::string_view::npos) break;
+        text = trimmed(text.substr(comma + 1));
     }
-    if (in_number) shape.push_back(value);
     return shape;
 }
 
@@ -59,20 +93,21 @@ std::string header_value(const std::string& header, const std::string& key) {
     return header.substr(from, to - from);
 }
 
-std::size_t element_count(const std::vector<std::size_t>& shape) {
-    std::size_t count = 1;
-    for (std::size_t n : shape) count *= n;
-    return count;
-}
-
 // Element size from the type text: "<f8" -> 8, "<U12" -> 48.
 std::size_t element_size(const std::string& descr) {
-    if (descr.size() < 3) throw ArchiveError("unsupported element type " + descr);
-    const std::size_t n = std::stoul(descr.substr(2));
-    return descr[1] == 'U' ? 4 * n : n;
+    const std::string_view digits =
+        std::string_view(descr).substr(std::min<std::size_t>(2, descr.size()));
+    std::uint64_t n = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (descr.size() < 3 || ec != std::errc{} || end != digits.data() + digits.size() || n == 0 ||
+        n > kMaxMemberBytes / 4) {
+        throw ArchiveError("unsupported element type " + descr);
+    }
+    return static_cast<std::size_t>(descr[1] == 'U' ? 4 * n : n);
 }
 
-// Rows of a C-ordered copy of a two-dimensional Fortran-ordered array.
+// Rows of a C-ordered copy of a two-dimensional Fortran-ordered array; data holds exactly
+// rows * cols elements of size bytes.
 std::vector<std::uint8_t> to_c_order(const std::vector<std::uint8_t>& data, std::size_t rows,
                                      std::size_t cols, std::size_t size) {
     std::vector<std::uint8_t> out(data.size());
@@ -107,32 +142,78 @@ NpyArray parse_npy(const std::vector<std::uint8_t>& bytes) {
     } else {
         throw ArchiveError("unsupported NPY version " + std::to_string(major));
     }
-    if (bytes.size() < offset + header_length) throw ArchiveError("truncated NPY header");
+    if (bytes.size() - offset < header_length) throw ArchiveError("truncated NPY header");
     const std::string header(bytes.begin() + static_cast<long>(offset),
                              bytes.begin() + static_cast<long>(offset + header_length));
     NpyArray array;
     array.descr = header_value(header, "descr");
-    if (array.descr.size() < 3) throw ArchiveError("unsupported element type " + array.descr);
-    if (array.descr[0] == '>' && element_size(array.descr) > 1) {
+    const std::size_t size = element_size(array.descr);
+    if (array.descr[0] == '>' && size > 1) {
         throw ArchiveError("big-endian arrays are not supported");
     }
     const bool fortran = header_value(header, "fortran_order") == "True";
     array.shape = parse_shape(header_value(header, "shape"));
-    const std::size_t size = element_size(array.descr);
-    const std::size_t expected = element_count(array.shape) * size;
+    if (fortran && array.shape.size() > 2) {
+        throw ArchiveError("Fortran-ordered arrays above two dimensions are not supported");
+    }
+    std::optional<std::uint64_t> expected = size;
+    for (std::size_t n : array.shape) {
+        if (expected) expected = bounded_product(*expected, n);
+    }
     const std::size_t data_start = offset + header_length;
-    if (bytes.size() < data_start + expected) throw ArchiveError("truncated NPY data");
-    array.data.assign(bytes.begin() + static_cast<long>(data_start),
-                      bytes.begin() + static_cast<long>(data_start + expected));
+    if (!expected) throw ArchiveError("NPY shape is too large");
+    if (bytes.size() - data_start != *expected) {
+        throw ArchiveError("NPY data hold " + std::to_string(bytes.size() - data_start) +
+                           " bytes, the header declares " + std::to_string(*expected));
+    }
+    array.data.assign(bytes.begin() + static_cast<long>(data_start), bytes.end());
     if (fortran && array.shape.size() == 2) {
         array.data = to_c_order(array.data, array.shape[0], array.shape[1], size);
-    } else if (fortran && array.shape.size() > 2) {
-        throw ArchiveError("Fortran-ordered arrays above two dimensions are not supported");
     }
     return array;
 }
 
+// The member's bytes, refused unless its declared sizes fit the archive and the limits; the
+// buffer grows with what really arrives, never beyond the declared size.
+std::vector<std::uint8_t> read_member(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
+                                      std::uint64_t archive_bytes, const std::string& name) {
+    const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
+    if ((stat.valid & needed) != needed) throw ArchiveError("member " + name + " has no size");
+    if (stat.size > kMaxMemberBytes) {
+        throw ArchiveError("member " + name + " declares " + std::to_string(stat.size) +
+                           " bytes, more than " + std::to_string(kMaxMemberBytes));
+    }
+    if (stat.comp_size > archive_bytes) {
+        throw ArchiveError("member " + name + " declares more bytes than the file holds");
+    }
+    const bool stored = stat.comp_method == ZIP_CM_STORE;
+    if ((stored && stat.size != stat.comp_size) ||
+        (!stored && stat.size > (stat.comp_size + 1) * kMaxDeflateRatio)) {
+        throw ArchiveError("member " + name + " declares a size its data cannot have");
+    }
+    std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen_index(archive, index, 0));
+    if (!file) throw ArchiveError("cannot read member " + name + ": " + zip_strerror(archive));
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t left = stat.size;
+    std::uint8_t chunk[kReadChunk];
+    while (left > 0) {
+        const auto want = static_cast<zip_uint64_t>(std::min<std::uint64_t>(left, kReadChunk));
+        const zip_int64_t got = zip_fread(file.get(), chunk, want);
+        if (got < 0) {
+            throw ArchiveError("cannot read member " + name + ": " + zip_file_strerror(file.get()));
+        }
+        if (got == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        left -= static_cast<std::uint64_t>(got);
+    }
+    if (left > 0) throw ArchiveError("member " + name + " is shorter than it declares");
+    return bytes;
+}
+
 std::map<std::string, NpyArray> read_npz(const std::filesystem::path& path) {
+    std::error_code size_error;
+    const std::uint64_t archive_bytes = std::filesystem::file_size(path, size_error);
+    if (size_error) throw ArchiveError("cannot open: " + size_error.message());
     int error = 0;
     std::unique_ptr<zip_t, ZipClose> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
     if (!archive) {
@@ -140,24 +221,28 @@ std::map<std::string, NpyArray> read_npz(const std::filesystem::path& path) {
         zip_error_init_with_code(&details, error);
         const std::string message = zip_error_strerror(&details);
         zip_error_fini(&details);
-        throw ArchiveError("cannot open " + path.string() + ": " + message);
+        throw ArchiveError("cannot open: " + message);
     }
     std::map<std::string, NpyArray> members;
+    std::uint64_t total = 0;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t stat;
-        if (zip_stat_index(archive.get(), index, 0, &stat) != 0) {
-            throw ArchiveError("cannot read " + path.string());
+        if (zip_stat_index(archive.get(), index, 0, &stat) != 0 ||
+            (stat.valid & ZIP_STAT_NAME) == 0) {
+            throw ArchiveError("cannot read member " + std::to_string(i + 1));
         }
         std::string name = stat.name;
-        if (!name.ends_with(".npy")) continue;
-        std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen_index(archive.get(), index, 0));
-        if (!file) throw ArchiveError("cannot read member " + name);
-        std::vector<std::uint8_t> bytes(stat.size);
-        const zip_int64_t got = zip_fread(file.get(), bytes.data(), bytes.size());
-        if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size) {
-            throw ArchiveError("cannot read member " + name);
+        if (std::find(std::begin(kSessionMembers), std::end(kSessionMembers), name) ==
+            std::end(kSessionMembers)) {
+            continue;  // not one of ours: never read
+        }
+        const auto bytes = read_member(archive.get(), index, stat, archive_bytes, name);
+        total += bytes.size();
+        if (total > kMaxArchiveBytes) {
+            throw ArchiveError("the members hold more than " + std::to_string(kMaxArchiveBytes) +
+                               " bytes");
         }
         name.resize(name.size() - 4);
         members[name] = parse_npy(bytes);
@@ -210,9 +295,17 @@ std::string npy_utf8(const NpyArray& array) {
     return QString::fromUcs4(points.data(), static_cast<qsizetype>(points.size())).toStdString();
 }
 
-}  // namespace
+// A stored whole number (a capture, a reading, a code) as an int, refused when it is none.
+int whole_number(double value, const std::string& key) {
+    if (!std::isfinite(value) || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max()) {
+        throw ArchiveError("array " + key + " holds " + std::to_string(value) +
+                           ", not a whole number");
+    }
+    return static_cast<int>(value);
+}
 
-SessionArchiveData read_session_archive(const std::filesystem::path& path) {
+SessionArchiveData read_archive_members(const std::filesystem::path& path) {
     auto members = read_npz(path);
     SessionArchiveData data;
     auto rows = [&](const std::string& key, std::size_t width) {
@@ -231,18 +324,32 @@ SessionArchiveData read_session_archive(const std::filesystem::path& path) {
         data.shots.push_back({shots[i], shots[i + 1]});
     const auto raw = rows("raw", 4);
     for (std::size_t i = 0; i + 3 < raw.size(); i += 4) {
-        data.raw.push_back({static_cast<int>(raw[i]), static_cast<int>(raw[i + 1]),
-                            static_cast<int>(raw[i + 2]), static_cast<int>(raw[i + 3])});
+        data.raw.push_back({whole_number(raw[i], "raw"), whole_number(raw[i + 1], "raw"),
+                            whole_number(raw[i + 2], "raw"), whole_number(raw[i + 3], "raw")});
     }
     data.timestamps = npy_numbers(member(members, "timestamps"));
     const auto code = npy_numbers(member(members, "discipline"));
     if (code.size() != 1) throw ArchiveError("array discipline must hold one code");
-    data.discipline = static_cast<int>(code[0]);
+    data.discipline = whole_number(code[0], "discipline");
     data.scores = npy_numbers(member(members, "scores"));
     data.name = npy_utf8(member(members, "name"));
-    for (double t : npy_numbers(member(members, "temp"))) data.temp.push_back(static_cast<int>(t));
+    for (double t : npy_numbers(member(members, "temp")))
+        data.temp.push_back(whole_number(t, "temp"));
     data.date = npy_utf8(member(members, "date"));
     return data;
+}
+
+}  // namespace
+
+NotASessionArchive::NotASessionArchive(const std::filesystem::path& file, const std::string& reason)
+    : ArchiveError(file.string() + ": not a session archive: " + reason), reason_(reason) {}
+
+SessionArchiveData read_session_archive(const std::filesystem::path& path) {
+    try {
+        return read_archive_members(path);
+    } catch (const ArchiveError& e) {
+        throw NotASessionArchive(path, e.what());
+    }
 }
 
 }  // namespace halvik

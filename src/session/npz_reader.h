@@ -24,8 +24,20 @@ struct SessionArchiveData {
     std::vector<int> temp;
     std::string date;
 };
+// Anything wrong with a file read as a session archive; what() reads
+// "<file>: not a session archive: <reason>".
+class NotASessionArchive : public ArchiveError {
+  public:
+    NotASessionArchive(const std::filesystem::path& file, const std::string& reason);
+    const std::string& reason() const { return reason_; }
+
+  private:
+    std::string reason_;
+};
+
 // Reads the eight keys; a vector of two (four) is one position (frame), an empty vector none.
-// Throws ArchiveError for a missing key or an array of the wrong shape.
+// Throws NotASessionArchive, and nothing else, for any file that is not a well-formed archive
+// within the reader's size limits (a missing key, a wrong shape, a lying size, a damaged ZIP).
 SessionArchiveData read_session_archive(const std::filesystem::path& path);
 
 }  // namespace halvik

@@ -92,6 +92,14 @@ QtMainWindowView::QtMainWindowView(Station& station, QWidget* parent)
     bottom_label_ = new QLabel("", this);
     bottom_label_->setObjectName("bottom_label");
     bottom_label_->setGeometry(10, 420, 620, 26);
+
+    // Under the server frame, beside the buttons: a reset setting stays in view.
+    warning_label_ = new QLabel("", this);
+    warning_label_->setObjectName("warning_label");
+    warning_label_->setGeometry(405, 305, 230, 110);
+    warning_label_->setWordWrap(true);
+    warning_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    warning_label_->setStyleSheet("color: red;");
 }
 
 QPushButton* QtMainWindowView::column_button(const char* text, int index) {
@@ -116,6 +124,10 @@ void QtMainWindowView::set_target_label(const std::string& text) {
 void QtMainWindowView::main_window_message(const std::string& text) {
     bottom_label_->setText(QString::fromStdString(text));
     refresh_display();
+}
+
+void QtMainWindowView::show_warning(const std::string& text) {
+    warning_label_->setText(QString::fromStdString(text));
 }
 
 void QtMainWindowView::on_ack() {

@@ -27,6 +27,7 @@ class QtMainWindowView : public QWidget, public MainWindowView {
     void set_target_label(const std::string& text) override;
     void main_window_message(const std::string& text) override;
     void on_ack() override;
+    void show_warning(const std::string& text) override;
 
     // `create_ip_window`: the server frame, built once.
     void create_ip_window();
@@ -42,6 +43,7 @@ class QtMainWindowView : public QWidget, public MainWindowView {
     QLabel* target_label() const { return target_label_; }
     QLabel* bottom_label() const { return bottom_label_; }
     QLabel* server_status_label() const { return server_status_label_; }
+    QLabel* warning_label() const { return warning_label_; }
     QFrame* server_frame() const { return server_frame_; }
 
   protected:
@@ -59,6 +61,7 @@ class QtMainWindowView : public QWidget, public MainWindowView {
     QLabel* bottom_label_ = nullptr;
     QFrame* server_frame_ = nullptr;
     QLabel* server_status_label_ = nullptr;
+    QLabel* warning_label_ = nullptr;
 };
 
 // The colour names the engine uses ("red", "green", "yellow") as a label background.

@@ -449,20 +449,23 @@ std::optional<std::string> Settings::take_over_fields() {
     s.series = text(SERIES).toStdString();
     s.master_ip_address = text(SERVER_IP).trimmed().toStdString();
 
+    // The ranges are those the settings file is read with.
     const auto lane = parse_integer(text(LANE));
-    if (!lane) return "\"LANE #:\" must be a whole number";
+    if (!lane || !in_range(kLaneRange, *lane))
+        return "\"LANE #:\" must be a whole number from 1 to 999";
     s.lane = *lane;
     const auto scale = parse_number(text(SCALE));
-    if (!scale || *scale <= 0) return "\"Shooting dist (%)\" must be a number above 0";
+    if (!scale || !in_range(kScaleRange, *scale))
+        return "\"Shooting dist (%)\" must be a number from 1 to 1000";
     // Taken over from the field it is a number, and is written as one ("100.0") from now on.
     s.scale_edited = true;
     s.scale = *scale;
     const auto band = parse_integer(text(BAND_MOVE));
-    if (!band || *band < 0 || *band > 9)
+    if (!band || !in_range(kBandMoveRange, *band))
         return "\"Band move value 0-9\" must be a whole number from 0 to 9";
     s.band_move_airpistol = *band;
     const auto treshold = parse_integer(text(TRESHOLD));
-    if (!treshold || *treshold < 0 || *treshold > 255) {
+    if (!treshold || !in_range(kSensitivityRange, *treshold)) {
         return "\"Detection treshold 0-255\" must be a whole number from 0 to 255";
     }
     s.sensitivity = *treshold;

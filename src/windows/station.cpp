@@ -113,6 +113,12 @@ void Station::start_window() {
         range_link_->apply_settings(mw.settings);  // "starting listeners"
     }
     mw.view = &windows_.build_main_window(*this);
+    if (!mw.settings.read_warnings.empty()) {
+        std::string text;
+        for (const auto& warning : mw.settings.read_warnings)
+            text += (text.empty() ? "" : "\n") + warning;
+        mw.view->show_warning(text);
+    }
     mw.settings.calibrated = false;
     mw.fw_version = 0;
 }

@@ -10,6 +10,7 @@
 #include "calibration/calibration_launcher.h"
 #include "calibration/self_calibrate.h"
 #include "self_calibrate_fixture.h"
+#include "support/archive_forge.h"
 #include "support/console_capture.h"
 
 namespace halvik {
@@ -60,13 +61,31 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 const Case kCases[] = {
     {"missing_session_file", [](Rig& r) { r.cs.prompter.files = {"nowhere.npz"}; },
-     "cannot open nowhere.npz"},
+     "nowhere.npz: not a session archive: cannot open"},
     {"session_file_without_frames",
      [](Rig&) {
          write_npz("group.npz", {{"shots", npy_float64({1, 2, 3, 4, 5, 6}, {3, 2})},
                                  {"temp", npy_int64({179, 179, 179}, {3})}});
      },
-     "group.npz: archive has no array raw"},
+     "group.npz: not a session archive: archive has no array raw"},
+    // A damaged archive whose frame shape wraps the byte count to zero: refused, not read.
+    {"session_file_with_a_wrapping_shape",
+     [](Rig&) {
+         write_bytes("group.npz",
+                     stored_zip(session_with(
+                         "raw.npy",
+                         {"raw.npy",
+                          npy_member(npy_dictionary("<i8", true, "2305843009213693952, 4"), {})})));
+     },
+     "group.npz: not a session archive: NPY shape is too large"},
+    {"session_file_with_an_element_type_without_size",
+     [](Rig&) {
+         write_bytes(
+             "group.npz",
+             stored_zip(session_with(
+                 "temp.npy", {"temp.npy", npy_member(npy_dictionary("<i", false, "5,"), {})})));
+     },
+     "group.npz: not a session archive: unsupported element type <i"},
     {"frames_and_shots_disagree",
      [](Rig& r) {
          auto frames = frames_of(r.truth, r.group);

@@ -97,7 +97,9 @@ TEST_F(SettingsFile, scale_read_back_is_written_as_a_decimal_number) {
         second.scale = c.scale;
         second.save_settings();
         EXPECT_EQ(lines_of(read_all(file())).at(13), c.text) << c.scale;
-        EXPECT_DOUBLE_EQ(Settings_data(dir.data_dir()).scale, c.scale) << c.text;
+        // A distance outside the accepted range is not taken back (see the range test).
+        const double read_back = in_range(kScaleRange, c.scale) ? c.scale : 100.0;
+        EXPECT_DOUBLE_EQ(Settings_data(dir.data_dir()).scale, read_back) << c.text;
     }
 }
 
@@ -116,11 +118,11 @@ TEST_F(SettingsFile, damaged_files_keep_what_was_read_and_are_rewritten) {
         // Seven lines: the brightness line is missing, everything from it keeps its default.
         {"seven lines", "True\nFalse\nTrue\nAnna\nClub\nb.txt\nW", true, "Anna", 120, 1, false,
          true},
-        // Letters in the brightness line stop the reading there; lines 9-17 are ignored.
+        // Letters in the brightness line reset it alone; lines 9-17 are read.
         {"letters in line 8",
          "True\nFalse\nTrue\nAnna\nClub\nb.txt\nW\nbright\n10.0.0.5\nTrue\n3\n5\nTrue\n87.5\n99\n"
          "True\nTrue",
-         true, "Anna", 120, 1, false, true},
+         true, "Anna", 120, 3, true, true},
         {"fraction in an integer line",
          "True\nFalse\nTrue\nAnna\nClub\nb.txt\nW\n200\n10.0.0.5\nTrue\n3.5\n5\nTrue\n87.5\n99\n"
          "True\nTrue",
@@ -186,6 +188,95 @@ TEST_F(SettingsFile, remote_saves_keep_the_stored_master_address) {
     settings.master_ip_address = "10.8.8.8";
     settings.debug_mode();
     EXPECT_EQ(lines_of(read_all(file())).at(8), "10.9.9.9");
+}
+
+// kCustomFile with line `line` (1-based) replaced.
+std::string custom_file_with(std::size_t line, const std::string& text) {
+    auto lines = lines_of(kCustomFile);
+    lines.at(line - 1) = text;
+    std::string content;
+    for (std::size_t i = 0; i < lines.size(); ++i) content += (i ? "\n" : "") + lines[i];
+    return content;
+}
+
+TEST_F(SettingsFile, a_value_outside_its_range_takes_its_default_and_is_named) {
+    const struct {
+        std::size_t line;
+        const char* text;
+        const char* warning;
+    } cases[] = {
+        {14, "0", "Settings: scale 0 is outside 1 to 1000, reset to 100"},
+        {14, "1e300", "Settings: scale 1e300 is outside 1 to 1000, reset to 100"},
+        {14, "-100", "Settings: scale -100 is outside 1 to 1000, reset to 100"},
+        {8, "256", "Settings: brightness 256 is outside 0 to 255, reset to 120"},
+        {8, "-1", "Settings: brightness -1 is outside 0 to 255, reset to 120"},
+        {11, "0", "Settings: lane 0 is outside 1 to 999, reset to 1"},
+        {12, "10", "Settings: band_move_airpistol 10 is outside 0 to 9, reset to 2"},
+        {15, "300", "Settings: sensitivity 300 is outside 0 to 255, reset to 155"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warning);
+        write_all(file(), custom_file_with(c.line, c.text));
+        testing::ConsoleCapture console;
+        const Settings_data settings(dir.data_dir());
+        EXPECT_EQ(settings.read_warnings, std::vector<std::string>{c.warning});
+        EXPECT_TRUE(console.contains(c.warning));
+        // The bad line is rewritten with its default; every other line stays as it was.
+        auto expected = lines_of(kCustomFile);
+        expected[c.line - 1] = lines_of(read_all(file())).at(c.line - 1);
+        EXPECT_EQ(lines_of(read_all(file())), expected);
+        const Settings_data reread(dir.data_dir());
+        EXPECT_TRUE(reread.read_warnings.empty());
+        EXPECT_EQ(reread.brightness, c.line == 8 ? 120 : 200);
+        EXPECT_EQ(reread.lane, c.line == 11 ? 1 : 3);
+        EXPECT_EQ(reread.band_move_airpistol, c.line == 12 ? 2 : 5);
+        EXPECT_DOUBLE_EQ(reread.scale, c.line == 14 ? 100 : 87.5);
+        EXPECT_EQ(reread.sensitivity, c.line == 15 ? 155 : 99);
+        EXPECT_EQ(reread.shooter_name, "Anna");
+        EXPECT_TRUE(reread.use_same_treshold);
+    }
+    // The limits themselves are accepted.
+    write_all(file(), custom_file_with(14, "1000"));
+    EXPECT_TRUE(Settings_data(dir.data_dir()).read_warnings.empty());
+}
+
+TEST_F(SettingsFile, a_repair_keeps_every_field_that_parsed_and_names_the_reset_ones) {
+    const struct {
+        std::string content;
+        const char* warning;
+    } cases[] = {
+        {custom_file_with(8, "bright"), "Settings file damaged, reset to defaults: brightness"},
+        {custom_file_with(14, "nan"), "Settings file damaged, reset to defaults: scale"},
+        {custom_file_with(11, "3.5"), "Settings file damaged, reset to defaults: lane"},
+        {"True\nFalse\nTrue\nAnna\nClub\nb.txt\nW\n200\n10.0.0.5\nTrue\n3",
+         "Settings file damaged, reset to defaults: band_move_airpistol, factory_mode, scale, "
+         "sensitivity, timer, use_same_treshold, accept_only_master_address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warning);
+        write_all(file(), c.content);
+        testing::ConsoleCapture console;
+        const Settings_data settings(dir.data_dir());
+        EXPECT_EQ(settings.read_warnings, std::vector<std::string>{c.warning});
+        EXPECT_TRUE(console.contains("Settings file did not exist, saving new"));
+        EXPECT_EQ(settings.shooter_name, "Anna");
+        EXPECT_EQ(settings.master_ip_address, "10.0.0.5");
+        EXPECT_TRUE(settings.allow_ip);
+        EXPECT_EQ(lines_of(read_all(file())).size(), 18u);
+    }
+    // Two bad number lines: both named, the lines between them kept.
+    auto lines = lines_of(custom_file_with(8, "x"));
+    lines[14] = "?";
+    std::string content;
+    for (std::size_t i = 0; i < lines.size(); ++i) content += (i ? "\n" : "") + lines[i];
+    write_all(file(), content);
+    const Settings_data both(dir.data_dir());
+    EXPECT_EQ(both.read_warnings,
+              std::vector<std::string>{
+                  "Settings file damaged, reset to defaults: brightness, sensitivity"});
+    EXPECT_EQ(both.lane, 3);
+    EXPECT_DOUBLE_EQ(both.scale, 87.5);
+    EXPECT_EQ(both.sensitivity, 155);
 }
 
 TEST_F(SettingsFile, non_ascii_shooter_name_survives_a_save_and_a_restart) {

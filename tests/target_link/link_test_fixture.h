@@ -93,8 +93,10 @@ class RecordingMainView : public MainWindowView {
     void set_target_label(const std::string& text) override { target_label = text; }
     void main_window_message(const std::string& text) override { messages.push_back(text); }
     void on_ack() override {}
+    void show_warning(const std::string& text) override { warnings.push_back(text); }
 
     std::vector<std::string> info_labels;
+    std::vector<std::string> warnings;
     std::string target_label;
     std::vector<std::string> messages;
 };

@@ -60,6 +60,7 @@ struct RecordingView : MainWindowView {
     void set_target_label(const std::string&) override {}
     void main_window_message(const std::string&) override {}
     void on_ack() override { events.push_back("on_ack"); }
+    void show_warning(const std::string& text) override { events.push_back("warning " + text); }
     Events& events;
     std::string info;
 };

@@ -123,7 +123,7 @@ TEST_F(CalibrateTool, failures_and_bad_usage_write_nothing) {
         int exit_code;
         std::string message;
     } cases[] = {
-        {{"missing.npz", "holes.csv"}, 1, "calibration abandoned: loading the shot data"},
+        {{"missing.npz", "holes.csv"}, 1, "missing.npz: not a session archive: cannot open"},
         {{"group.npz", "three.csv"}, 1, "Shots don't match"},
         {{"group.npz", "holes.csv", "--cal", "none.cal"}, 1, "none.cal"},
         {{}, 2, "usage: halvik-tool calibrate"},

@@ -60,6 +60,11 @@ TEST_F(MainWindowTest, the_engine_sets_labels_and_messages) {
     EXPECT_TRUE(w.info_label()->styleSheet().contains("green"));
     EXPECT_EQ(w.target_label()->text(), "Halvik Pica");
     EXPECT_EQ(w.bottom_label()->text(), "Checking port /dev/ttyUSB0");
+    EXPECT_EQ(w.warning_label()->text(), "");
+    view.show_warning("Settings: lane 0 is outside 1 to 999, reset to 1");
+    view.main_window_message("Searching");  // the message line does not take the warning away
+    EXPECT_EQ(w.warning_label()->text(), "Settings: lane 0 is outside 1 to 999, reset to 1");
+    EXPECT_TRUE(w.warning_label()->isVisible());
 }
 
 TEST_F(MainWindowTest, start_up_with_remote_control_shows_no_server_and_ping_shows_checking) {

@@ -23,11 +23,13 @@ class RecordingMainWindowView : public MainWindowView {
     void set_target_label(const std::string& text) override { target_label = text; }
     void main_window_message(const std::string& text) override { messages.push_back(text); }
     void on_ack() override { server_status = "SERVER CONNECTED"; }
+    void show_warning(const std::string& text) override { warnings.push_back(text); }
 
     std::vector<std::string> info_labels{"Connecting on yellow"};
     std::string target_label;
     std::vector<std::string> messages;
     std::string server_status;
+    std::vector<std::string> warnings;
 };
 
 class RecordingStationWindows : public StationWindows {

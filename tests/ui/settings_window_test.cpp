@@ -125,7 +125,10 @@ TEST_F(SettingsWindowTest, a_field_that_does_not_parse_keeps_the_window_open_and
         const char* named;
     };
     const std::vector<Case> cases = {{Settings::LANE, "abc", "LANE #:"},
+                                     {Settings::LANE, "0", "LANE #:"},
                                      {Settings::SCALE, "fifty", "Shooting dist (%)"},
+                                     {Settings::SCALE, "1e300", "Shooting dist (%)"},
+                                     {Settings::SCALE, "0.5", "Shooting dist (%)"},
                                      {Settings::BAND_MOVE, "12", "Band move value 0-9"},
                                      {Settings::TRESHOLD, "2.5", "Detection treshold 0-255"}};
     for (const Case& c : cases) {

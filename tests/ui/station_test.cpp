@@ -2,6 +2,9 @@
 
 #include "ui/station_fixture.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/console.h"
 #include "range_link/range_link.h"
 #include "support/recording_shooting_window.h"
@@ -32,6 +35,27 @@ TEST_F(StationTest, start_up_without_a_target_shows_no_target_and_starts_no_list
     EXPECT_FALSE(s.mainwindow().listener_running);
     // No server frame without remote control.
     EXPECT_EQ(windows.events, std::vector<std::string>{"build"});
+}
+
+TEST_F(StationTest, start_up_shows_in_the_main_window_which_settings_were_reset) {
+    std::filesystem::create_directories(dir.data_dir());
+    std::ofstream(dir.data_dir() / "settings_v46.txt")
+        << "True\nFalse\nTrue\nAnna\nClub\nb.txt\nW\nbright\n10.0.0.5\nFalse\n3\n5\nTrue\n"
+           "1e300\n99\nTrue\nTrue";
+    Station& s = make_station();
+    s.start_window();
+    EXPECT_EQ(windows.view.warnings,
+              std::vector<std::string>{"Settings file damaged, reset to defaults: brightness\n"
+                                       "Settings: scale 1e300 is outside 1 to 1000, reset to 100"});
+    EXPECT_DOUBLE_EQ(s.mainwindow().settings.scale, 100);
+    EXPECT_EQ(s.mainwindow().settings.lane, 3);
+    EXPECT_EQ(s.mainwindow().settings.shooter_name, "Anna");
+}
+
+TEST_F(StationTest, start_up_with_good_settings_shows_no_warning) {
+    Station& s = make_station();
+    s.start_window();
+    EXPECT_TRUE(windows.view.warnings.empty());
 }
 
 TEST_F(StationTest, start_up_with_remote_control_starts_listeners_before_the_search) {

@@ -21,6 +21,7 @@
 #include "core/prompter.h"
 #include "core/settings_data.h"
 #include "protocol/firmware.h"
+#include "session/npz_reader.h"
 #include "target_link/calibration_file.h"
 #include "tool_args.h"
 
@@ -162,6 +163,13 @@ int calibrate(const std::vector<std::string>& args) {
 namespace {
 
 int run_calibration(const Options& o) {
+    // A bad archive is told as what it is before anything else is asked or fitted.
+    try {
+        read_session_archive(o.archive);
+    } catch (const NotASessionArchive& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
     MainWindow mw(fresh_settings("calibrate"));
     mw.fw_version = o.fw_version;
     mw.f = timer_rate_for_version(o.fw_version, kDefaultTimerRate);

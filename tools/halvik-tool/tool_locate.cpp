@@ -57,8 +57,8 @@ int locate_session(const std::filesystem::path& file, const LocateInput& base) {
     SessionArchiveData archive;
     try {
         archive = read_session_archive(file);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "halvik-tool locate: %s: %s\n", file.string().c_str(), e.what());
+    } catch (const NotASessionArchive& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     if (archive.temp.size() != archive.raw.size()) {

@@ -48,6 +48,9 @@ template <typename Body>
 int guarded(const char* name, Body body) {
     try {
         return body();
+    } catch (const NotASessionArchive& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "halvik-tool %s: %s\n", name, e.what());
         return 1;
