@@ -9,13 +9,13 @@ namespace halvik {
 
 // The target link implements this; set_light hands the light command to it.
 class LightSender {
-public:
+  public:
     virtual ~LightSender() = default;
     virtual void send_light(int brightness) = 0;
 };
 
 class Settings_data {
-public:
+  public:
     // Sets the defaults, then reads the settings file and the printer calibration file from
     // data_dir, repairing a missing or damaged settings file.
     explicit Settings_data(std::filesystem::path data_dir);
@@ -29,6 +29,8 @@ public:
     const std::filesystem::path& data_dir() const { return data_dir_; }
     std::filesystem::path settings_file() const;
     std::filesystem::path printer_file() const;
+    // Why the repaired settings file could not be written at start; empty when it was.
+    const std::string& repair_save_failure() const { return repair_save_failure_; }
 
     bool airpistol_decimals = false;
     bool airrifle_decimals = true;
@@ -71,10 +73,11 @@ public:
     bool timer = false;
     bool use_same_treshold = false;
 
-private:
+  private:
     void read_settings_file();
     void read_printer_file();
     std::filesystem::path data_dir_;
+    std::string repair_save_failure_;
 };
 
 }  // namespace halvik

@@ -75,6 +75,7 @@ void general_match::open(WindowMatchPartFactory& match_part, std::unique_ptr<Tar
     string_count = 0;
     correction = {0.0, 0.0};
     session_ = std::make_unique<Session>(*this, context_.services, std::move(face));
+    mw.write_failures.new_session();  // each kind that fails in this session is told again
     zoom = opening_zoom(discipline, setup_.width);
     start_time = context_.clock.now();
     scoreboard_fontsize = button_fontsize = shooting_font_size(setup_.width);

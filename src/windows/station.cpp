@@ -110,8 +110,26 @@ void Station::start_window() {
         range_link_->apply_settings(mw.settings);  // "starting listeners"
     }
     mw.view = &windows_.build_main_window(*this);
+    show_write_failures();
+    if (!mw.settings.repair_save_failure().empty()) {
+        mw.write_failures.report(WriteKind::settings,
+                                 "Cannot save the settings: " + mw.settings.repair_save_failure());
+    }
     mw.settings.calibrated = false;
     mw.fw_version = 0;
+}
+
+// A file that cannot be written is told in the window the shooter is looking at: the
+// shooting window's status line while one is open, else the main window's message line.
+void Station::show_write_failures() {
+    MainWindow& mw = *mw_;
+    mw.write_failures.set_show([&mw](const std::string& text) {
+        if (mw.practise_window != nullptr) {
+            mw.practise_window->set_status(text, "red");
+        } else if (mw.view != nullptr) {
+            mw.view->main_window_message(text);
+        }
+    });
 }
 
 void Station::connect_and_start_ticks() {

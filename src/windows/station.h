@@ -141,6 +141,7 @@ class Station final : public StationShell,
 
   private:
     struct Services;
+    void show_write_failures();
 
     StationDevices devices_;
     StationWindows& windows_;
