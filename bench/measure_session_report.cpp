@@ -57,6 +57,6 @@ int main(int argc, char** argv) {
         shots, written ? "written" : "NOT WRITTEN", seconds,
         static_cast<double>(peak_rss_kb()) / 1024.0, static_cast<double>(before_kb) / 1024.0,
         static_cast<double>(size) / 1e6);
-    std::filesystem::remove(file, ignored);
+    if (argc <= 2) std::filesystem::remove(file, ignored);  // a named file is kept to look at
     return written ? 0 : 1;
 }
