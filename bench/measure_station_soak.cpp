@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
         logic.on_Shot();
         if (i % 10 == 0) settle();
     };
-    // The first shots build caches (fonts, styles) that later shots reuse.
-    const int warm_up = 20;
+    // The first shots build caches (fonts, styles) and fill the scoreboard once.
+    const int warm_up = 150;
     for (int i = 0; i < warm_up; ++i) shoot(i);
     settle();
     const long before_kb = resident_kb();
