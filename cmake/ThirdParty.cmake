@@ -11,5 +11,7 @@ find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)
 find_library(HPDF_LIB hpdf REQUIRED)
 add_library(halvik_hpdf INTERFACE)
 target_include_directories(halvik_hpdf SYSTEM INTERFACE ${HPDF_INCLUDE_DIR})
-target_link_libraries(halvik_hpdf INTERFACE ${HPDF_LIB})
+# Pictures are deflated before libharu takes them, so a document keeps them compressed.
+find_package(ZLIB REQUIRED)
+target_link_libraries(halvik_hpdf INTERFACE ${HPDF_LIB} ZLIB::ZLIB)
 add_library(halvik::hpdf ALIAS halvik_hpdf)

@@ -66,4 +66,8 @@ class MainWindow {
     std::uint16_t ICR5_p = 0;
 };
 
+// Routes the files that cannot be written to the window the shooter is looking at: the
+// shooting window's status line while one is open, else the main window's message line.
+void tell_write_failures_in_view(MainWindow& mw);
+
 }  // namespace halvik

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -82,24 +83,25 @@ std::vector<std::string> split_lines(const std::string& content) {
 }
 
 // Writes the whole file under a temporary name and renames it over the old one, so a crash
-// never leaves a half-written file behind.
+// or a full disk never leaves a half-written file behind; a failed write leaves no temporary.
 void write_file_atomically(const std::filesystem::path& path, const std::string& content) {
     auto temporary = path;
     temporary += ".tmp";
+    auto fail = [&](std::error_code error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw std::filesystem::filesystem_error("cannot write", temporary, error);
+    };
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            throw std::filesystem::filesystem_error("cannot write", temporary,
-                                                    std::make_error_code(std::errc::io_error));
-        }
+        if (!out) fail(std::make_error_code(std::errc::io_error));
         out << content;
-        out.flush();
-        if (!out) {
-            throw std::filesystem::filesystem_error("cannot write", temporary,
-                                                    std::make_error_code(std::errc::io_error));
-        }
+        out.close();
+        if (!out) fail(std::make_error_code(std::errc::no_space_on_device));
     }
-    std::filesystem::rename(temporary, path);
+    std::error_code renamed;
+    std::filesystem::rename(temporary, path, renamed);
+    if (renamed) fail(renamed);
 }
 
 }  // namespace
@@ -165,7 +167,7 @@ void Settings_data::read_settings_file() {
     std::ifstream in(settings_file(), std::ios::binary);
     if (!in) {
         console::line("Settings file did not exist, saving new");
-        save_settings();
+        save_repaired_settings();
         return;
     }
     const Settings_data defaults = *this;
@@ -224,7 +226,18 @@ void Settings_data::read_settings_file() {
     }
     for (const auto& problem : out_of_range) read_warnings.push_back("Settings: " + problem);
     for (const auto& warning : read_warnings) console::line(warning);
-    if (!read_warnings.empty()) save_settings();
+    if (!read_warnings.empty()) save_repaired_settings();
+}
+
+// A data folder that cannot be written must not stop the start: the repaired values are used,
+// and the station tells the failure once its window is up.
+void Settings_data::save_repaired_settings() {
+    try {
+        save_settings();
+    } catch (const std::exception& e) {
+        repair_save_failure_ = e.what();
+        console::printf("Settings not saved: %s", e.what());
+    }
 }
 
 void Settings_data::read_printer_file() {

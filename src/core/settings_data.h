@@ -50,6 +50,8 @@ class Settings_data {
     const std::filesystem::path& data_dir() const { return data_dir_; }
     std::filesystem::path settings_file() const;
     std::filesystem::path printer_file() const;
+    // Why the repaired settings file could not be written at start; empty when it was.
+    const std::string& repair_save_failure() const { return repair_save_failure_; }
 
     bool airpistol_decimals = false;
     bool airrifle_decimals = true;
@@ -102,9 +104,11 @@ class Settings_data {
   private:
     void read_settings_file();
     void read_printer_file();
+    void save_repaired_settings();
     void write_settings_file(const std::string& master_line);
     std::filesystem::path data_dir_;
     std::string stored_master_ip_address_;  // line 9 as last read or saved
+    std::string repair_save_failure_;
 };
 
 }  // namespace halvik

@@ -102,14 +102,26 @@ std::string format_exit_lines(int connection_errors, int good_shots, int total_s
 MatchLog::MatchLog(std::filesystem::path data_dir, std::chrono::year_month_day day)
     : path_(std::move(data_dir) / log_file_name(day)) {}
 
+// A full disk may take part of a write: the file is cut back to where it was, so the log
+// holds each line whole or not at all.
 void MatchLog::append(const std::string& text) {
+    std::error_code error;
+    const bool existed = std::filesystem::exists(path_, error);
+    const auto size_before = existed ? std::filesystem::file_size(path_, error) : 0;
+    const bool sized = existed && !error;
     std::ofstream out(path_, std::ios::binary | std::ios::app);
     if (!out) {
         throw MatchLogError("cannot open " + path_.string());
     }
     out << text;
-    out.flush();
+    out.close();
     if (!out) {
+        std::error_code ignored;
+        if (!existed) {
+            std::filesystem::remove(path_, ignored);
+        } else if (sized) {
+            std::filesystem::resize_file(path_, size_before, ignored);
+        }
         throw MatchLogError("cannot write " + path_.string());
     }
 }

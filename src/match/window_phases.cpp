@@ -64,8 +64,10 @@ void MatchWindow::send_to_target(const Bytes& command, const std::string& what) 
 
 void MatchWindow::on_open() {
     const Settings_data& settings = main().settings;
-    log_.init_log_file({settings.shooter_name, window_.day, window_.month, window_.year,
-                        window_.discipline, settings.band_move_airpistol});
+    if (!log_.init_log_file({settings.shooter_name, window_.day, window_.month, window_.year,
+                             window_.discipline, settings.band_move_airpistol})) {
+        tell_log_failure("cannot write " + log_.path().string());
+    }
 
     if (window_.setup().timer_row) {
         sequence = 1;
@@ -98,13 +100,28 @@ void MatchWindow::on_open() {
     }
 }
 
+// The shot was scored and stays scored: a log that cannot be written is told as what it is,
+// not as a shot that could not be detected.
 void MatchWindow::log_shot() {
-    log_.update_log_file(window_.session(), window_.last_shot_accuracy, window_.last_temp,
-                         status());
+    try {
+        log_.update_log_file(window_.session(), window_.last_shot_accuracy, window_.last_temp,
+                             status());
+    } catch (const MatchLogError& e) {
+        tell_log_failure(e.what());
+    }
 }
 
 void MatchWindow::log_exit() {
-    log_.update_log_file_on_exit(main());
+    try {
+        log_.update_log_file_on_exit(main());
+    } catch (const MatchLogError& e) {
+        tell_log_failure(e.what());
+    }
+}
+
+void MatchWindow::tell_log_failure(const std::string& what) {
+    console::line("Match log not written: " + what);
+    main().write_failures.report(WriteKind::match_log, "Cannot write the match log");
 }
 
 // --- checks after a shot or a miss ---

@@ -59,6 +59,8 @@ class MatchWindow : public WindowMatchPart {
     AppStatus previous_state = AppStatus::MAIN;
 
   private:
+    // A match-log write failed: the console gets what, the window is told once per session.
+    void tell_log_failure(const std::string& what);
     MainWindow& main();
     AppStatus status();
     void set_status(AppStatus status);

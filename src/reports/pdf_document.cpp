@@ -2,7 +2,12 @@
 
 #include <hpdf.h>
 
+#include "reports/pdf_flate_image.h"
+
+#include <atomic>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -41,6 +46,24 @@ struct PdfDocument::ErrorState {
 
 namespace {
 
+// What libharu holds, counted through its allocator: each block carries its size in front.
+std::atomic<std::size_t> library_bytes_held{0};
+
+void* HPDF_STDCALL counted_alloc(HPDF_UINT size) {
+    auto* block = static_cast<std::max_align_t*>(std::malloc(sizeof(std::max_align_t) + size));
+    if (block == nullptr) return nullptr;
+    *reinterpret_cast<std::size_t*>(block) = size;
+    library_bytes_held += size;
+    return block + 1;
+}
+
+void HPDF_STDCALL counted_free(void* memory) {
+    if (memory == nullptr) return;
+    auto* block = static_cast<std::max_align_t*>(memory) - 1;
+    library_bytes_held -= *reinterpret_cast<std::size_t*>(block);
+    std::free(block);
+}
+
 void HPDF_STDCALL record_error(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_data) {
     auto* state = static_cast<PdfDocument::ErrorState*>(user_data);
     if (state->code == 0) {  // keep the first, it names the cause
@@ -52,7 +75,7 @@ void HPDF_STDCALL record_error(HPDF_STATUS error_no, HPDF_STATUS detail_no, void
 }  // namespace
 
 PdfDocument::PdfDocument() : error_(std::make_unique<ErrorState>()) {
-    handle_ = HPDF_New(record_error, error_.get());
+    handle_ = HPDF_NewEx(record_error, counted_alloc, counted_free, 0, error_.get());
     if (handle_ == nullptr) throw PdfError(HPDF_FAILD_TO_ALLOC_MEM, 0, "PDF document not created");
     check(HPDF_SetCompressionMode(doc_of(handle_), HPDF_COMP_ALL), "HPDF_SetCompressionMode");
 }
@@ -79,6 +102,10 @@ void* PdfDocument::font(PdfFont which) {
         check(fonts_[index] != nullptr ? HPDF_OK : HPDF_INVALID_FONTDEF_DATA, "HPDF_GetFont");
     }
     return fonts_[index];
+}
+
+std::size_t PdfDocument::library_bytes() {
+    return library_bytes_held.load();
 }
 
 PdfPage PdfDocument::add_page() {
@@ -162,11 +189,8 @@ void PdfPage::picture_rgb(const cv::Mat& rgb, double x, double y, double width, 
     if (rgb.empty() || rgb.type() != CV_8UC3) {
         throw PdfError(HPDF_INVALID_IMAGE, 0, "picture is not an 8-bit RGB raster");
     }
-    const cv::Mat packed = rgb.isContinuous() ? rgb : rgb.clone();
-    HPDF_Image image = HPDF_LoadRawImageFromMem(
-        doc_of(doc_->handle_), packed.data, static_cast<HPDF_UINT>(packed.cols),
-        static_cast<HPDF_UINT>(packed.rows), HPDF_CS_DEVICE_RGB, 8);
-    doc_->check(image != nullptr ? HPDF_OK : HPDF_INVALID_IMAGE, "HPDF_LoadRawImageFromMem");
+    auto image = static_cast<HPDF_Image>(load_deflated_rgb_image(doc_->handle_, rgb));
+    doc_->check(image != nullptr ? HPDF_OK : HPDF_INVALID_IMAGE, "load_deflated_rgb_image");
     doc_->check(
         HPDF_Page_DrawImage(page_of(handle_), image, real(x), real(y), real(width), real(height)),
         "HPDF_Page_DrawImage");

@@ -3,6 +3,7 @@
 // corner, the two base-14 Helvetica fonts, text, lines, open circles, rectangles and pictures.
 // Every libharu failure becomes a PdfError.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -72,6 +73,9 @@ class PdfDocument {
     PdfPage add_page();
     // Writes the file; a PdfError when it cannot be written.
     void save(const std::filesystem::path& file);
+
+    // Bytes that libharu holds for every open document, the pictures among them.
+    static std::size_t library_bytes();
 
     struct ErrorState;  // what libharu's error handler recorded
 

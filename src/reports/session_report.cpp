@@ -47,6 +47,9 @@ void build_session_report(PdfDocument& doc, const SessionReportData& data, const
 
     const int series = series_count(std::max(data.scores.size(), positions.size()));
     double line_y = kFirstLineY;
+    // One raster for every series: the document keeps each picture deflated, so only the
+    // picture being drawn is held whole.
+    cv::Mat picture;
     for (int s = 0; s < series; ++s) {
         const int row = s / 3;
         const int column = s % 3;
@@ -57,7 +60,7 @@ void build_session_report(PdfDocument& doc, const SessionReportData& data, const
         const ShotList series_positions = series_part(positions, s);
         const std::vector<double> series_scores = series_part(data.scores, s);
 
-        cv::Mat picture = face.target.clone();
+        face.target.copyTo(picture);
         if (!series_positions.empty()) {
             draw_meas_shots(series_positions, picture, face.scale, mark_calibre);
         }

@@ -47,7 +47,6 @@ general_match::general_match(ShootingContext context, ShootingView& view,
 }
 
 general_match::~general_match() {
-    if (!closed_) context_.mainwindow.write_failures.set_show({});
     if (context_.mainwindow.practise_window == this) {
         context_.mainwindow.practise_window = nullptr;
     }
@@ -77,6 +76,7 @@ void general_match::open(WindowMatchPartFactory& match_part, std::unique_ptr<Tar
     string_count = 0;
     correction = {0.0, 0.0};
     session_ = std::make_unique<Session>(*this, context_.services, std::move(face));
+    mw.write_failures.new_session();  // each kind that fails in this session is told again
     zoom = opening_zoom(discipline, setup_.width);
     start_time = context_.clock.now();
     scoreboard_fontsize = button_fontsize = shooting_font_size(setup_.width);
@@ -95,8 +95,6 @@ void general_match::open(WindowMatchPartFactory& match_part, std::unique_ptr<Tar
     if (match_part_) {
         match_part_->on_open();
     }
-    // A file that cannot be written is told on the status line of the window being looked at.
-    mw.write_failures.set_show([this](const std::string& text) { set_status(text, "red"); });
     if (context_.resume) {
         resume(*context_.resume);
     } else {
@@ -549,7 +547,6 @@ void general_match::leave(bool bullet_test_mode_off) {
         mw.settings.bullet_test_mode = false;
     }
     closed_ = true;
-    mw.write_failures.set_show({});
     destroy_view();
     mw.status = AppStatus::MAIN;
     if (mw.practise_window == this) {
@@ -577,7 +574,6 @@ SessionParent& general_match::reset() {
     MainWindow& mw = context_.mainwindow;
     if (!closed_) {
         closed_ = true;
-        mw.write_failures.set_show({});
         destroy_view();
         mw.status = AppStatus::MAIN;
         if (mw.practise_window == this) {

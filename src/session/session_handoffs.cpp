@@ -42,6 +42,7 @@ void Session::save_backup() {
                               backup_text(*this, main().settings.shooter_name));
     } catch (const std::exception& error) {
         console::printf("error in saving: %s", error.what());
+        main().write_failures.report(WriteKind::backup, "Cannot write the backup file");
     }
 }
 

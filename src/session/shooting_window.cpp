@@ -23,6 +23,17 @@
 namespace halvik {
 namespace {
 
+// The scoreboard keeps the labels of its newest rows only: 120 shots, the longest match. A
+// label per shot of a long practice would grow the station by kilobytes a shot, and older rows
+// no longer fit the board anyway.
+constexpr int kScoreboardRows = 12;
+
+void delete_cell(QGridLayout& board, QLabel* cell) {
+    board.removeWidget(cell);
+    cell->hide();
+    cell->deleteLater();
+}
+
 QPixmap to_pixmap(const cv::Mat& rgb) {
     const QImage image(rgb.data, rgb.cols, rgb.rows, static_cast<qsizetype>(rgb.step),
                        QImage::Format_RGB888);
@@ -372,15 +383,34 @@ void ShootingWindow::add_cell(const ScoreCell& cell) {
     }
     scoreboard_->addWidget(widget, cell.row, cell.column);
     cells_.push_back(widget);
+    cell_rows_.push_back(cell.row);
+    if (cell.row > newest_row_) {
+        newest_row_ = cell.row;
+        drop_old_rows();
+    }
+}
+
+void ShootingWindow::drop_old_rows() {
+    const int first_kept = newest_row_ - kScoreboardRows + 1;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        if (cell_rows_[i] < first_kept) {
+            delete_cell(*scoreboard_, cells_[i]);
+        } else {
+            cells_[kept] = cells_[i];
+            cell_rows_[kept] = cell_rows_[i];
+            ++kept;
+        }
+    }
+    cells_.resize(kept);
+    cell_rows_.resize(kept);
 }
 
 void ShootingWindow::clear_cells() {
-    for (QLabel* cell : cells_) {
-        scoreboard_->removeWidget(cell);
-        cell->hide();
-        cell->deleteLater();
-    }
+    for (QLabel* cell : cells_) delete_cell(*scoreboard_, cell);
     cells_.clear();
+    cell_rows_.clear();
+    newest_row_ = -1;
 }
 
 std::optional<int> ShootingWindow::choose_timer_program(int current) {

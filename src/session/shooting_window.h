@@ -56,6 +56,8 @@ class ShootingWindow : public QWidget, public ShootingView {
     // Places an overlay of the face at its spot (corner, top centre, centre) for its size.
     void anchor(Element element);
     void show_status_colour();
+    // Deletes the cells of the rows above the newest kScoreboardRows.
+    void drop_old_rows();
 
     WindowSetup setup_;
     std::map<Element, QWidget*> elements_;
@@ -63,7 +65,9 @@ class ShootingWindow : public QWidget, public ShootingView {
     QLabel* status_ = nullptr;
     QWidget* target_buttons_ = nullptr;
     QGridLayout* scoreboard_ = nullptr;
-    std::vector<QLabel*> cells_;
+    std::vector<QLabel*> cells_;  // the scoreboard's labels, with their rows below
+    std::vector<int> cell_rows_;
+    int newest_row_ = -1;
     std::string status_colour_ = "green";
     std::unique_ptr<general_match> logic_;
 };

@@ -172,8 +172,17 @@ void load_last_cal(TargetLink& link) {
     get_cal(link);
 }
 
+// The calibration read from the target is good whether or not its copy can be kept: a file
+// that cannot be written is told and the connection goes on.
 void autosave_cal(TargetLink& link) {
-    write_calibration_file(link.mw.settings.data_dir() / kLastCalibrationFile, link.mw.cal);
+    try {
+        write_calibration_file(link.mw.settings.data_dir() / kLastCalibrationFile, link.mw.cal);
+    } catch (const std::exception& e) {
+        console::printf("Calibration not saved: %s", e.what());
+        link.mw.write_failures.report(
+            WriteKind::calibration,
+            std::string("Cannot save the calibration to ") + kLastCalibrationFile);
+    }
 }
 
 void get_cal(TargetLink& link) {

@@ -67,15 +67,22 @@ CalibrationRecord read_calibration_file(const std::filesystem::path& file) {
 void write_calibration_file(const std::filesystem::path& file, const CalibrationRecord& cal) {
     auto temporary = file;
     temporary += ".new";
+    // A failed write leaves the earlier file and no half-written temporary.
+    auto fail = [&](std::error_code error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw std::filesystem::filesystem_error("cannot write the calibration file", temporary,
+                                                error);
+    };
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << format_calibration(cal);
-        if (!out.flush()) {
-            throw std::filesystem::filesystem_error("cannot write the calibration file", temporary,
-                                                    std::make_error_code(std::errc::io_error));
-        }
+        out.close();
+        if (!out) fail(std::make_error_code(std::errc::io_error));
     }
-    std::filesystem::rename(temporary, file);
+    std::error_code renamed;
+    std::filesystem::rename(temporary, file, renamed);
+    if (renamed) fail(renamed);
 }
 
 }  // namespace halvik

@@ -27,6 +27,17 @@ void guarded(const char* what, Step&& step) {
     }
 }
 
+// The new values hold for this run even when the settings file cannot be written.
+template <typename Change>
+void saving_settings(MainWindow& mw, Change&& change) {
+    try {
+        change();
+    } catch (const std::exception& e) {
+        console::printf("Settings not saved: %s", e.what());
+        mw.write_failures.report(WriteKind::settings, "Cannot save the settings");
+    }
+}
+
 void general_commands(PollTick& tick) {
     MainWindow& mw = tick.mw;
     if (consume(mw, ListenerCommand::ACK)) {
@@ -39,8 +50,12 @@ void general_commands(PollTick& tick) {
             console::line("Allready at idle state");
         }
     }
-    if (consume(mw, ListenerCommand::DEFAULT)) mw.settings.restore_default_settings();
-    if (consume(mw, ListenerCommand::DEBUG)) mw.settings.debug_mode();
+    if (consume(mw, ListenerCommand::DEFAULT)) {
+        saving_settings(mw, [&] { mw.settings.restore_default_settings(); });
+    }
+    if (consume(mw, ListenerCommand::DEBUG)) {
+        saving_settings(mw, [&] { mw.settings.debug_mode(); });
+    }
     if (consume(mw, ListenerCommand::BLINK)) {
         if (!mw.ser.empty() && mw.ser[0]) mw.ser[0]->send("a");
     }

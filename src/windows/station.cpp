@@ -119,6 +119,11 @@ void Station::start_window() {
             text += (text.empty() ? "" : "\n") + warning;
         mw.view->show_warning(text);
     }
+    tell_write_failures_in_view(mw);
+    if (!mw.settings.repair_save_failure().empty()) {
+        mw.write_failures.report(WriteKind::settings,
+                                 "Cannot save the settings: " + mw.settings.repair_save_failure());
+    }
     mw.settings.calibrated = false;
     mw.fw_version = 0;
 }

@@ -4,11 +4,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/console_capture.h"
+#include "support/full_disk.h"
 #include "support/temp_data_dir.h"
 
 namespace halvik {
@@ -277,6 +279,36 @@ TEST_F(SettingsFile, a_repair_keeps_every_field_that_parsed_and_names_the_reset_
     EXPECT_EQ(both.lane, 3);
     EXPECT_DOUBLE_EQ(both.scale, 87.5);
     EXPECT_EQ(both.sensitivity, 155);
+}
+
+// The station must start on a full disk: the repaired values are used, the failure is kept for
+// the window to tell, and neither a half-written file nor a temporary is left.
+TEST_F(SettingsFile, a_full_disk_does_not_stop_the_repair_of_a_missing_or_damaged_file) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;
+        int brightness;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, 120},
+        {"letters in line 8", "True\nFalse\nTrue\nAnna\nClub\nb.txt\nW\nbright\n10.0.0.5", 120},
+        {"seven lines", "True\nFalse\nTrue\nAnna\nClub\nb.txt\nW", 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FullDisk disk(dir.root() / c.name);
+        if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+        const auto settings_file = disk.folder() / "settings_v46.txt";
+        if (c.content) write_all(settings_file, *c.content);
+        disk.fill();
+
+        std::optional<Settings_data> settings;
+        ASSERT_NO_THROW(settings.emplace(disk.folder()));
+        EXPECT_EQ(settings->brightness, c.brightness);
+        EXPECT_NE(settings->repair_save_failure(), "");
+        EXPECT_EQ(read_all(settings_file), c.content.value_or(""));
+        EXPECT_FALSE(std::filesystem::exists(disk.folder() / "settings_v46.txt.tmp"));
+    }
 }
 
 TEST_F(SettingsFile, non_ascii_shooter_name_survives_a_save_and_a_restart) {

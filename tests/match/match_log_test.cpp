@@ -7,6 +7,7 @@
 
 #include "session/session_fakes.h"
 #include "support/console_capture.h"
+#include "support/full_disk.h"
 
 namespace halvik::testing {
 namespace {
@@ -132,6 +133,37 @@ TEST(MatchLog, header_failure_is_reported_and_line_failures_reach_the_caller) {
     EXPECT_TRUE(console.contains("Unable to create a log file!"));
     FakeStation station;
     EXPECT_THROW(log.update_log_file_on_exit(station.main), MatchLogError);
+}
+
+TEST(MatchLogOnAFullDisk, a_line_is_written_whole_or_not_at_all) {
+    FakeStation station("airrifle", false);
+    FullDisk disk(station.data.root() / "logs");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+    FakeWindow& w = station.open_window();
+    Session& s = w.session();
+    MatchLog log(disk.folder(), kDay);
+    ASSERT_TRUE(log.init_log_file({"Ann", 14, "Mar", 2026, "airrifle", 2}));
+    disk.fill();  // what is left is the rest of the log's last block
+
+    int written = 0;
+    for (; written < 1000; ++written) {
+        s.add_shot(1.0 + written % 7, -2.5);
+        const auto size_before = std::filesystem::file_size(log.path());
+        try {
+            log.update_log_file(s, 0.42, 22.5, station.main.status);
+        } catch (const MatchLogError&) {
+            EXPECT_EQ(std::filesystem::file_size(log.path()), size_before);
+            break;
+        }
+    }
+    ASSERT_GT(written, 0);
+    ASSERT_LT(written, 1000) << "the disk never filled";
+    const std::string text = read_file(log.path());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    const auto last_line_start = text.rfind('\n', text.size() - 2) + 1;
+    const std::string last_line = text.substr(last_line_start);
+    EXPECT_EQ(std::count(last_line.begin(), last_line.end(), ';'), 8) << last_line;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <csignal>
 #include <fstream>
+#include <opencv2/imgproc.hpp>
 
 #include <sys/resource.h>
 
@@ -59,6 +60,41 @@ std::vector<std::uint8_t> png_of(const QImage& image) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+// A long session's report places hundreds of full-size faces: the document must not hold
+// their pixels until it is saved, or two hundred of them take gigabytes.
+TEST_F(PdfDocumentTest, pictures_are_held_deflated_until_the_document_is_saved) {
+    cv::Mat face(1700, 1700, CV_8UC3, cv::Scalar(255, 255, 255));
+    for (int r = 100; r < 850; r += 75) {
+        cv::circle(face, {850, 850}, r, cv::Scalar(0, 0, 0), 2);
+    }
+    cv::circle(face, {850, 850}, 300, cv::Scalar(0, 0, 0), cv::FILLED);
+    const std::size_t pixels = face.total() * face.elemSize();
+    const std::size_t before = PdfDocument::library_bytes();
+    {
+        PdfDocument doc;
+        for (int page_number = 0; page_number < 2; ++page_number) {
+            PdfPage page = doc.add_page();
+            for (int i = 0; i < 9; ++i) {
+                cv::circle(face, {850 + 20 * i, 850}, 15, cv::Scalar(0, 255, 0), cv::FILLED);
+                page.picture_rgb(face, 20 + 165 * (i % 3), 30 + 165 * (i / 3), 160, 160);
+            }
+        }
+        EXPECT_LT(PdfDocument::library_bytes() - before, pixels)
+            << "eighteen pictures are held in less than the pixels of one";
+        doc.save(file);
+    }
+    EXPECT_EQ(PdfDocument::library_bytes(), before);
+    const auto pictures = PdfProbe(file).pictures();
+    ASSERT_EQ(pictures.size(), 18U);
+    EXPECT_EQ(pictures[17].width, 1700);
+    // Scaled down to 160 points, a colour may come out a step off.
+    RenderedPage rendered(file, 2, 72);
+    const auto mark = rendered.rgb_at(20 + 80, 30 + 80);
+    EXPECT_TRUE(mark[0] < 5 && mark[1] > 250 && mark[2] < 5) << mark[0] << mark[1] << mark[2];
+    const auto paper = rendered.rgb_at(20 + 5, 30 + 155);
+    EXPECT_TRUE(paper[0] > 250 && paper[1] > 250 && paper[2] > 250);
 }
 
 TEST_F(PdfDocumentTest, shapes_and_pictures_land_where_they_are_placed) {

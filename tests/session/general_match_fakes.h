@@ -208,6 +208,7 @@ class ShootingStation {
         services.prompter = &prompter;
         services.reports = &reports;
         services.calibration = &calibration;
+        tell_write_failures_in_view(main);
     }
 
     // A window with a test face that scores a shot by its x (inner ten when y > 0).
@@ -249,7 +250,7 @@ class ShootingStation {
     SessionServices services;
     RecordingShell shell;
     ScreenSize screen{1920, 1080};
-    WindowMatchPartFactory reopen_with;  // the match part new windows get
+    WindowMatchPartFactory reopen_with;                  // the match part new windows get
     std::shared_ptr<const RecordedSession> resume_with;  // the session new windows resume
     std::vector<std::unique_ptr<RecordingView>> views;
     std::vector<std::unique_ptr<general_match>> windows;

@@ -8,6 +8,7 @@
 #include "link_test_fixture.h"
 #include "protocol/calibration_block.h"
 #include "support/cancelling_prompter.h"
+#include "support/full_disk.h"
 #include "target_link/calibration_exchange.h"
 #include "target_link/calibration_file.h"
 #include "target_link/port_discovery.h"
@@ -256,6 +257,35 @@ TEST_F(CalibrationExchange, linear_family_calibration_is_never_checked) {
     EXPECT_TRUE(target.uploads.empty());
     EXPECT_EQ(mw.cal.M1x, -650);
     EXPECT_TRUE(console.contains("Omitting sanity check, linear cal detected"));
+}
+
+// A calibration the target sent is good whether or not its copy can be kept: a full disk is
+// told once as what it is, and the station neither calls the read a failure nor reconnects.
+TEST_F(CalibrationExchange, a_full_disk_keeps_the_calibration_and_tells_the_failed_save_once) {
+    FullDisk disk(dir.data_dir());
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+    disk.fill();
+    std::vector<std::string> shown;
+    mw.write_failures.set_show([&](const std::string& text) { shown.push_back(text); });
+    CalibrationRecord on_target;
+    on_target.M1x = -101.5;
+    ScriptedTarget target;
+    target.stored = raw_of(on_target);
+    auto port = connect(target, 20);
+    const int opens = link_opens("/dev/ttyUSB0");
+
+    get_cal(link);
+    get_cal(link);  // a second read in the same session is not told again
+
+    EXPECT_TRUE(mw.settings.calibrated);
+    EXPECT_NEAR(mw.cal.M1x, -101.5, 1e-9);
+    ASSERT_EQ(mw.cal_data.size(), 1u);
+    EXPECT_EQ(view.messages.back(), "Calibration data OK");
+    EXPECT_EQ(link_opens("/dev/ttyUSB0"), opens);  // no reconnect
+    EXPECT_FALSE(console.contains("Error in fetch calibration"));
+    EXPECT_EQ(shown, std::vector<std::string>{"Cannot save the calibration to lastcal.cal"});
+    EXPECT_FALSE(std::filesystem::exists(data_file("lastcal.cal")));
+    EXPECT_FALSE(std::filesystem::exists(data_file("lastcal.cal.new")));
 }
 
 TEST_F(CalibrationExchange, calibration_arriving_late_is_waited_for_within_the_bound) {

@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "core/main_window.h"
 #include "session/general_match_fakes.h"
@@ -98,6 +100,36 @@ TEST(ShootingWindowUi, shows_a_shot_and_routes_keys_and_buttons_to_the_logic) {
     EXPECT_EQ(station.shell.main_shown, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+// A long practice must not keep a label per shot: the board holds its newest twelve rows,
+// while the session and the logic's cell lists keep every shot.
+TEST(ShootingWindowUi, a_long_practice_keeps_the_labels_of_the_newest_twelve_rows_only) {
+    UiStation station;
+    station.main.settings.clear_on_new_string = true;
+    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    general_match& logic = window->logic();
+    for (int i = 0; i < 150; ++i) station.shoot(logic, 0.1 * (i % 40), -1.0);
+
+    EXPECT_EQ(logic.score_labels().size(), 150u);
+    EXPECT_EQ(logic.series_labels().size(), 15u);
+    ASSERT_EQ(window->cells().size(), 12u * 12u);  // rows 3 to 14: ten scores, number, sum
+    std::set<int> rows;
+    for (QLabel* cell : window->cells()) {
+        auto* grid = qobject_cast<QGridLayout*>(cell->parentWidget()->layout());
+        ASSERT_NE(grid, nullptr);
+        int row = -1, column = -1, rows_spanned = 0, columns_spanned = 0;
+        grid->getItemPosition(grid->indexOf(cell), &row, &column, &rows_spanned, &columns_spanned);
+        rows.insert(row);
+    }
+    EXPECT_EQ(*rows.begin(), 3);
+    EXPECT_EQ(*rows.rbegin(), 14);
+    EXPECT_EQ(rows.size(), 12u);
+    EXPECT_TRUE(std::any_of(window->cells().begin(), window->cells().end(),
+                            [](QLabel* cell) { return cell->text() == "4:"; }));
+    EXPECT_FALSE(std::any_of(window->cells().begin(), window->cells().end(),
+                             [](QLabel* cell) { return cell->text() == "3:"; }));
+    delete window;
 }
 
 TEST(ShootingWindowUi, closing_by_the_frame_runs_the_closing_handler) {

@@ -7,6 +7,7 @@
 
 #include "core/console.h"
 #include "range_link/range_link.h"
+#include "support/full_disk.h"
 #include "support/recording_shooting_window.h"
 
 namespace halvik::testing {
@@ -56,6 +57,28 @@ TEST_F(StationTest, start_up_with_good_settings_shows_no_warning) {
     Station& s = make_station();
     s.start_window();
     EXPECT_TRUE(windows.view.warnings.empty());
+}
+
+// A data folder that is full at start: the station starts on the repaired settings and tells
+// the failed save in the main window; later failures go to the window the shooter looks at.
+TEST_F(StationTest, a_full_data_folder_is_told_in_the_window_in_view_and_the_start_goes_on) {
+    FullDisk disk(dir.data_dir());
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+    disk.fill();
+    Station& s = make_station();
+    s.start_window();
+    ASSERT_EQ(windows.view.messages.size(), 1u);
+    EXPECT_EQ(windows.view.messages[0].rfind("Cannot save the settings: ", 0), 0u)
+        << windows.view.messages[0];
+
+    MainWindow& mw = s.mainwindow();
+    RecordingShootingWindow shooting;
+    mw.practise_window = &shooting;
+    mw.write_failures.report(WriteKind::backup, "Cannot write the backup file");
+    EXPECT_EQ(shooting.status_text, "Cannot write the backup file");
+    EXPECT_EQ(shooting.status_colour, "red");
+    EXPECT_EQ(windows.view.messages.size(), 1u);
+    mw.practise_window = nullptr;
 }
 
 TEST_F(StationTest, start_up_with_remote_control_starts_listeners_before_the_search) {

@@ -1,0 +1,62 @@
+// Writes the session report of a session of N shots (default 2000) and prints the time it took
+// and the process's peak resident memory. bench/measure_memory runs it.
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "reports/session_report.h"
+
+namespace {
+
+class NoOpener : public halvik::FileOpener {
+  public:
+    void open_file(const std::filesystem::path&) override {}
+};
+
+long peak_rss_kb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;  // kilobytes on Linux
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int shots = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const std::filesystem::path file =
+        argc > 2 ? argv[2] : std::filesystem::temp_directory_path() / "measure_session_report.pdf";
+
+    halvik::SessionReportData data;
+    data.discipline = "airrifle";
+    data.shooter_name = "Soak Shooter";
+    data.date = "18-Dec-2026";
+    data.decimals = true;
+    for (int i = 0; i < shots; ++i) {
+        const double angle = i * 0.7;
+        const double radius = 0.01 * (i % 300);
+        data.shots.insert(data.shots.begin(), {radius * std::cos(angle), radius * std::sin(angle)});
+        data.scores.push_back(10.0 + 0.1 * (i % 9));
+    }
+
+    NoOpener opener;
+    const long before_kb = peak_rss_kb();
+    const auto start = std::chrono::steady_clock::now();
+    const bool written = halvik::make_report(data, file, opener);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::error_code ignored;
+    const auto size = std::filesystem::file_size(file, ignored);
+    std::printf(
+        "session report: %d shots, %s, %.1f s, peak RSS %.0f MB (%.0f MB before), %.1f MB file\n",
+        shots, written ? "written" : "NOT WRITTEN", seconds,
+        static_cast<double>(peak_rss_kb()) / 1024.0, static_cast<double>(before_kb) / 1024.0,
+        static_cast<double>(size) / 1e6);
+    if (argc <= 2) std::filesystem::remove(file, ignored);  // a named file is kept to look at
+    return written ? 0 : 1;
+}
