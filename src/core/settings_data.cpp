@@ -18,7 +18,10 @@ namespace {
 
 constexpr const char* kSettingsFile = "settings_v46.txt";
 constexpr const char* kPrinterFile = "printer_cal.txt";
-constexpr std::size_t kSettingsLines = 17;
+constexpr std::size_t kSettingsLines = 18;
+// Lines after the first seventeen were added later: a file without them is complete, and
+// their fields read as False.
+constexpr std::size_t kPreciseLocationLine = 18;
 
 std::string_view strip(std::string_view s) {
     constexpr std::string_view blanks = " \t\r\n\v\f";
@@ -150,6 +153,7 @@ void Settings_data::read_settings_file() {
             sensitivity = *threshold;
             timer = flag(16);
             use_same_treshold = flag(17);
+            precise_location = flag(kPreciseLocationLine);
             return true;
         }();
     }
@@ -197,7 +201,9 @@ void Settings_data::save_settings() {
                                                scale_text,
                                                std::to_string(sensitivity),
                                                bool_text(timer),
-                                               bool_text(use_same_treshold)};
+                                               bool_text(use_same_treshold),
+                                               bool_text(precise_location)};
+    static_assert(kPreciseLocationLine == kSettingsLines);
     std::string content;
     for (std::size_t i = 0; i < kSettingsLines; ++i) {
         if (i > 0) content += '\n';

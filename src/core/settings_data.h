@@ -1,5 +1,5 @@
 #pragma once
-// Every user setting and a few run-time flags. Seventeen fields persist in the settings file
+// Every user setting and a few run-time flags. Eighteen fields persist in the settings file
 // "settings_v46.txt" of the data directory; the printer factors in "printer_cal.txt".
 
 #include <filesystem>
@@ -9,13 +9,13 @@ namespace halvik {
 
 // The target link implements this; set_light hands the light command to it.
 class LightSender {
-public:
+  public:
     virtual ~LightSender() = default;
     virtual void send_light(int brightness) = 0;
 };
 
 class Settings_data {
-public:
+  public:
     // Sets the defaults, then reads the settings file and the printer calibration file from
     // data_dir, repairing a missing or damaged settings file.
     explicit Settings_data(std::filesystem::path data_dir);
@@ -70,8 +70,9 @@ public:
     int sensitivity = 155;
     bool timer = false;
     bool use_same_treshold = false;
+    bool precise_location = false;  // refine the main crossing (line 18 of the settings file)
 
-private:
+  private:
     void read_settings_file();
     void read_printer_file();
     std::filesystem::path data_dir_;

@@ -66,6 +66,8 @@ Refused refuse(Refusal kind, std::string reason) {
     return Refused{kind, std::move(reason), {}};
 }
 
+constexpr const char* kNotRefined = "Precise location did not converge, search point kept";
+
 }  // namespace
 
 LocateResult locate_frame(const LocateInput& in) {
@@ -123,18 +125,31 @@ LocateResult locate_frame(const LocateInput& in) {
             r.outcome = refuse(Refusal::undetectable, "no main crossing");
             return r;
         }
-        r.outcome = Located{*x, std::nullopt, AccuracyVerdict::good};
+        Located located{*x, std::nullopt, AccuracyVerdict::good, t, false};
+        if (in.precise) {
+            if (const auto refined = refine_main_crossing(cal, s, *x, t, true)) {
+                located.position = refined->position;
+                located.locator_bound = refined->residual;
+                located.refined = true;
+            } else {
+                console::line(kNotRefined);
+            }
+        }
+        r.outcome = located;
         return r;
     }
 
-    const FiveCrossings crossings = five_crossings(cal, s, t, 4 * t);
+    const FiveCrossings crossings = five_crossings(cal, s, t, 4 * t, in.precise);
+    if (crossings.refinement_failed) console::line(kNotRefined);
+    const bool refined = crossings.refinement_residual.has_value();
+    const double bound = crossings.refinement_residual.value_or(t);
     if (!crossings.main) {
         r.outcome = refuse(Refusal::undetectable, "no main crossing");
         return r;
     }
     if (!crossings.self_deviation) {
         console::line("Unable to calculate control");
-        r.outcome = Located{*crossings.main, std::nullopt, AccuracyVerdict::good};
+        r.outcome = Located{*crossings.main, std::nullopt, AccuracyVerdict::good, bound, refined};
         return r;
     }
     const double e = *crossings.self_deviation;
@@ -144,7 +159,7 @@ LocateResult locate_frame(const LocateInput& in) {
         r.outcome = Refused{Refusal::too_inaccurate, "self deviation beyond allowed error", e};
         return r;
     }
-    r.outcome = Located{*crossings.main, e, verdict};
+    r.outcome = Located{*crossings.main, e, verdict, bound, refined};
     return r;
 }
 

@@ -30,6 +30,7 @@ struct LocateInput {
     double allowed_error = 5;       // mm
     double warning_treshold = 1.0;  // mm
     bool debug = false;             // accept any self deviation
+    bool precise = false;           // refine the main crossing beyond the search's tolerance
 };
 
 // Degrees C of a reading, and the sound speed the calibration gives at that reading.
@@ -56,6 +57,10 @@ struct Located {
     Point position;
     std::optional<double> self_deviation;  // none for family 3 or without a control figure
     AccuracyVerdict verdict = AccuracyVerdict::good;
+    // How far the locator itself may be off the crossing (mm): the search's tolerance, or the
+    // refinement's residual when the main crossing was refined.
+    double locator_bound = 0;
+    bool refined = false;
 };
 
 enum class Refusal {

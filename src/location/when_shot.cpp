@@ -85,6 +85,7 @@ void when_shot(MainWindow& mw, Clock& clock, std::uint16_t ICR1, std::uint16_t I
     in.allowed_error = mw.settings.allowed_error;
     in.warning_treshold = mw.settings.warning_treshold;
     in.debug = mw.settings.debug;
+    in.precise = mw.settings.precise_location;
     const LocateResult result = locate_frame(in);
 
     window->last_temp = result.temperature;

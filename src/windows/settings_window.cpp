@@ -262,13 +262,14 @@ void Settings::build_light(QWidget* column) {
 void Settings::build_check_boxes(QWidget* column) {
     Settings_data& s = station_.mainwindow().settings;
     auto* list = new QVBoxLayout(column);
-    const std::array<std::pair<const char*, bool*>, 6> boxes = {{
+    const std::array<std::pair<const char*, bool*>, 7> boxes = {{
         {"Use decimals on pistol", &s.airpistol_decimals},
         {"Use decimals on rifle", &s.airrifle_decimals},
         {"Voice Command", &s.voice},
         {"Allow remote control", &s.allow_ip},
         {"Timer control", &s.timer},
         {"Allways use same treshold", &s.use_same_treshold},
+        {"Precise location", &s.precise_location},
     }};
     for (const auto& [text, setting] : boxes) {
         auto* box = new QCheckBox(text, column);

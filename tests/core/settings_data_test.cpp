@@ -33,7 +33,7 @@ std::vector<std::string> lines_of(const std::string& content) {
 // A complete file that differs from the defaults in every stored field.
 const std::string kCustomFile =
     "True\nFalse\nTrue\nAnna\nClub\n/tmp/backup.txt\nW\n200\n10.0.0.5\nTrue\n3\n5\nTrue\n"
-    "87.5\n99\nTrue\nTrue";
+    "87.5\n99\nTrue\nTrue\nTrue";
 
 class SettingsFile : public ::testing::Test {
   protected:
@@ -48,7 +48,7 @@ TEST_F(SettingsFile, missing_file_is_written_at_once_with_the_defaults) {
     EXPECT_TRUE(console.contains("Settings file did not exist, saving new"));
     EXPECT_EQ(read_all(file()),
               "False\nTrue\nFalse\nJohn Shooter\nShooting club\n./halvik_backup.txt\nM\n120\n"
-              "192.168.1.100\nFalse\n1\n2\nFalse\n100\n155\nFalse\nFalse");
+              "192.168.1.100\nFalse\n1\n2\nFalse\n100\n155\nFalse\nFalse\nFalse");
 }
 
 TEST_F(SettingsFile, complete_file_is_read_and_written_back_byte_exactly) {
@@ -74,10 +74,25 @@ TEST_F(SettingsFile, complete_file_is_read_and_written_back_byte_exactly) {
     EXPECT_EQ(settings.sensitivity, 99);
     EXPECT_TRUE(settings.timer);
     EXPECT_TRUE(settings.use_same_treshold);
+    EXPECT_TRUE(settings.precise_location);
 
     std::filesystem::remove(file());
     settings.save_settings();
     EXPECT_EQ(read_all(file()), kCustomFile);
+}
+
+TEST_F(SettingsFile, a_file_of_seventeen_lines_is_complete_and_gains_the_new_line_on_save) {
+    // Written before precise location existed: nothing is repaired, the new field is off.
+    const std::string older = kCustomFile.substr(0, kCustomFile.rfind('\n'));
+    write_all(file(), older);
+    testing::ConsoleCapture console;
+    Settings_data settings(dir.data_dir());
+    EXPECT_FALSE(console.contains("saving new"));
+    EXPECT_EQ(read_all(file()), older);
+    EXPECT_TRUE(settings.use_same_treshold);
+    EXPECT_FALSE(settings.precise_location);
+    settings.save_settings();
+    EXPECT_EQ(read_all(file()), older + "\nFalse");
 }
 
 TEST_F(SettingsFile, scale_read_back_is_written_as_a_decimal_number) {
@@ -147,7 +162,7 @@ TEST_F(SettingsFile, damaged_files_keep_what_was_read_and_are_rewritten) {
         EXPECT_EQ(settings.airpistol_decimals, c.airpistol_decimals);
         const auto written = lines_of(read_all(file()));
         if (c.rewritten) {
-            ASSERT_EQ(written.size(), 17u);
+            ASSERT_EQ(written.size(), 18u);
             EXPECT_EQ(written[7], std::to_string(c.brightness));
             EXPECT_EQ(written[3], c.shooter);
         }

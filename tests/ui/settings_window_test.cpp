@@ -224,6 +224,8 @@ TEST_F(SettingsWindowTest,
     EXPECT_TRUE(settings->voice);
     window->check_box("Allways use same treshold")->setChecked(true);
     EXPECT_TRUE(settings->use_same_treshold);
+    window->check_box("Precise location")->setChecked(true);
+    EXPECT_TRUE(settings->precise_location);
     allow_remote_control(*station);
     settings->allow_ip = false;
     window->check_box("Allow remote control")->setChecked(true);
