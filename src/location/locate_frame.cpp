@@ -66,6 +66,19 @@ Refused refuse(Refusal kind, std::string reason) {
     return Refused{kind, std::move(reason), {}};
 }
 
+// The covariance of a located position: the main crossing's branches, the sound path of one
+// count with the calibration's factors, and the locator's bound.
+void add_covariance(Located& located, const CalibrationRecord& cal, const PathDifferences& s,
+                    double sound_speed, double f, bool supersonic) {
+    const double mm_per_count = 1 / f * sound_speed * 1000;
+    const double second_factor = supersonic ? (cal.vx_13 + cal.vx_24) / 2 : cal.vx_24;
+    UncertaintyInput in{main_equations(cal, s, supersonic),
+                        {mm_per_count * cal.vx_13, mm_per_count * second_factor},
+                        supersonic,
+                        located.locator_bound};
+    located.covariance = position_covariance(in, located.position);
+}
+
 constexpr const char* kNotRefined = "Precise location did not converge, search point kept";
 
 }  // namespace
@@ -125,7 +138,7 @@ LocateResult locate_frame(const LocateInput& in) {
             r.outcome = refuse(Refusal::undetectable, "no main crossing");
             return r;
         }
-        Located located{*x, std::nullopt, AccuracyVerdict::good, t, false};
+        Located located{*x, std::nullopt, AccuracyVerdict::good, t, false, {}};
         if (in.precise) {
             if (const auto refined = refine_main_crossing(cal, s, *x, t, true)) {
                 located.position = refined->position;
@@ -135,6 +148,7 @@ LocateResult locate_frame(const LocateInput& in) {
                 console::line(kNotRefined);
             }
         }
+        add_covariance(located, cal, s, r.sound_speed, in.f, true);
         r.outcome = located;
         return r;
     }
@@ -149,7 +163,9 @@ LocateResult locate_frame(const LocateInput& in) {
     }
     if (!crossings.self_deviation) {
         console::line("Unable to calculate control");
-        r.outcome = Located{*crossings.main, std::nullopt, AccuracyVerdict::good, bound, refined};
+        Located located{*crossings.main, std::nullopt, AccuracyVerdict::good, bound, refined, {}};
+        add_covariance(located, cal, s, r.sound_speed, in.f, false);
+        r.outcome = located;
         return r;
     }
     const double e = *crossings.self_deviation;
@@ -159,7 +175,9 @@ LocateResult locate_frame(const LocateInput& in) {
         r.outcome = Refused{Refusal::too_inaccurate, "self deviation beyond allowed error", e};
         return r;
     }
-    r.outcome = Located{*crossings.main, e, verdict, bound, refined};
+    Located located{*crossings.main, e, verdict, bound, refined, {}};
+    add_covariance(located, cal, s, r.sound_speed, in.f, false);
+    r.outcome = located;
     return r;
 }
 

@@ -13,6 +13,7 @@
 #include "core/models.h"
 #include "location/five_crossings.h"
 #include "location/geometry.h"
+#include "location/uncertainty.h"
 #include "protocol/firmware.h"
 
 namespace halvik {
@@ -61,6 +62,9 @@ struct Located {
     // refinement's residual when the main crossing was refined.
     double locator_bound = 0;
     bool refined = false;
+    // How well the position is known, before centring and distance scaling; none where the
+    // branches meet too flat.
+    std::optional<PositionCovariance> covariance;
 };
 
 enum class Refusal {

@@ -257,5 +257,53 @@ TEST(LocatorAgainstTheTimersLimit, precise_location_reaches_the_quantisation_lim
     console::set_sink(std::move(previous));
 }
 
+// Shares of shots whose true position lies inside the 68 % and 95 % regions of their covariance.
+struct Coverage {
+    double inside_68 = 0;
+    double inside_95 = 0;
+    int shots = 0;
+};
+
+Coverage coverage(const std::vector<ModelShot>& shots, bool precise) {
+    Coverage c;
+    int in68 = 0, in95 = 0;
+    for (const ModelShot& shot : shots) {
+        const Located* located = (precise ? shot.precise : shot.plain).located();
+        if (located == nullptr) continue;
+        EXPECT_TRUE(located->covariance);
+        if (!located->covariance) continue;
+        const double r = located->covariance->mahalanobis(shot.truth.x - located->position.x,
+                                                          shot.truth.y - located->position.y);
+        in68 += r <= kRadius68;
+        in95 += r <= kRadius95;
+        ++c.shots;
+    }
+    c.inside_68 = static_cast<double>(in68) / c.shots;
+    c.inside_95 = static_cast<double>(in95) / c.shots;
+    return c;
+}
+
+TEST(LocatorAgainstTheTimersLimit,
+     the_uncertainty_regions_hold_the_true_position_as_often_as_they_say) {
+    console::Sink previous = console::set_sink([](const std::string&) {});
+    for (const LimitCase& c : {LimitCase{20, "16 MHz (family 0)", 1.1, 1.5},
+                               LimitCase{1500, "2 MHz (family 1)", 1.05, std::nullopt}}) {
+        const auto shots = model_shots(c.version, 20000, 19);
+        const Coverage precise = coverage(shots, true);
+        const Coverage plain = coverage(shots, false);
+        std::printf(
+            "%s: true position inside the 68 %% region for %.1f %% of %d shots, inside the 95 %% "
+            "region for %.1f %%; without precise location %.1f %% and %.1f %%\n",
+            c.name, 100 * precise.inside_68, precise.shots, 100 * precise.inside_95,
+            100 * plain.inside_68, 100 * plain.inside_95);
+        EXPECT_NEAR(precise.inside_68, 0.68, 0.05) << c.name;
+        EXPECT_NEAR(precise.inside_95, 0.95, 0.03) << c.name;
+        // The search's tolerance widens the regions: they may be generous, never too small.
+        EXPECT_GE(plain.inside_68, 0.63) << c.name;
+        EXPECT_GE(plain.inside_95, 0.92) << c.name;
+    }
+    console::set_sink(std::move(previous));
+}
+
 }  // namespace
 }  // namespace halvik::testing
