@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace halvik {
@@ -12,9 +13,15 @@ namespace halvik {
 // Label background colours by name, as the windows show them: "red", "green", "yellow", ...
 using Colour = std::string;
 
+// How well a shot's position is known: its covariance xx, yy, xy in mm^2 (NaN when unknown).
+using CovarianceRow = std::array<double, 3>;
+inline constexpr CovarianceRow kUnknownCovariance{std::numeric_limits<double>::quiet_NaN(),
+                                                  std::numeric_limits<double>::quiet_NaN(),
+                                                  std::numeric_limits<double>::quiet_NaN()};
+
 // The main window's visible parts that other subsystems change.
 class MainWindowView {
-public:
+  public:
     virtual ~MainWindowView() = default;
     // The connection label `info_label` in the "TARGET STATUS" box.
     virtual void set_info_label(const std::string& text, const Colour& colour) = 0;
@@ -29,17 +36,19 @@ public:
 // What the acceptance pipeline and the poll tick reach of the open shooting window
 // (`general_match`) and its session.
 class ShootingWindowLink {
-public:
+  public:
     virtual ~ShootingWindowLink() = default;
 
     // --- the session ---
     // Appends the captures to `raw`, temp to `temp_adc`, sets `current_temp` and
     // `latest_shot_port`.
-    virtual void record_frame(const std::array<std::uint16_t, 4>& captures, int temp,
-                              int port) = 0;
+    virtual void record_frame(const std::array<std::uint16_t, 4>& captures, int temp, int port) = 0;
     // Appends to the session's `target_numbers`.
     virtual void append_target_number(int number) = 0;
     virtual void add_shot(double x, double y) = 0;
+    // The covariance of the position that the next add_shot brings (already scaled like it).
+    // A shot added without one has an unknown covariance.
+    virtual void note_shot_covariance(const CovarianceRow& covariance) { (void)covariance; }
     virtual void add_miss() = 0;
 
     // --- the window ---
@@ -57,9 +66,9 @@ public:
     virtual void close() = 0;
 
     // Window fields the pipeline reads and writes.
-    double last_temp = 0;           // C of the latest frame
-    double last_shot_accuracy = 0;  // self deviation in mm
-    int string_count = 0;           // shots in the current series
+    double last_temp = 0;                        // C of the latest frame
+    double last_shot_accuracy = 0;               // self deviation in mm
+    int string_count = 0;                        // shots in the current series
     std::array<double, 2> correction{0.0, 0.0};  // centring correction in mm
     bool sighters_practise = false;
 };

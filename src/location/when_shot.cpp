@@ -126,6 +126,13 @@ void when_shot(MainWindow& mw, Clock& clock, std::uint16_t ICR1, std::uint16_t I
     window->append_target_number(mw.target_numbers.at(index));
 
     x = scale_position(x, mw.settings.scale);
+    if (located.covariance) {
+        // The shooting distance divides the position, so it divides the covariance twice.
+        const double ratio = mw.settings.scale / 100.0;
+        const PositionCovariance& c = *located.covariance;
+        window->note_shot_covariance(
+            {c.xx / (ratio * ratio), c.yy / (ratio * ratio), c.xy / (ratio * ratio)});
+    }
     window->add_shot(x.x, x.y);
     // The shot is in the session once add_shot returns; a paper feed that fails inside on_Shot
     // must not leave it out of the count the match log reports.

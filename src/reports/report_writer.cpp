@@ -50,7 +50,7 @@ void StationReportWriter::make_bullet_test_report(const BulletTestReport& report
 void StationReportWriter::print_shots_report(const ShotsPrintout& printout) {
     halvik::print_shots_report(printout.title, printout.shot_values, printout.shots,
                                utf8_path(printout.filename), printout.X_scale, printout.Y_scale,
-                               printout.caliber, opener_);
+                               printout.caliber, opener_, printout.covariances);
 }
 
 }  // namespace halvik

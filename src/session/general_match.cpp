@@ -202,6 +202,11 @@ void general_match::add_shot(double x, double y) {
     session_->add_shot(x, y);
 }
 
+void general_match::note_shot_covariance(const CovarianceRow& covariance) {
+    if (closed_) return;
+    session_->note_shot_covariance(covariance);
+}
+
 void general_match::add_miss() {
     if (closed_) {
         console::line("Shooting window closed, miss not recorded");

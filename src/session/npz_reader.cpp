@@ -242,6 +242,13 @@ SessionArchiveData read_session_archive(const std::filesystem::path& path) {
     data.name = npy_utf8(member(members, "name"));
     for (double t : npy_numbers(member(members, "temp"))) data.temp.push_back(static_cast<int>(t));
     data.date = npy_utf8(member(members, "date"));
+    // Added later: archives written before it have no covariances.
+    if (members.count("covariance") != 0) {
+        const auto covariance = rows("covariance", 3);
+        for (std::size_t i = 0; i + 2 < covariance.size(); i += 3) {
+            data.covariance.push_back({covariance[i], covariance[i + 1], covariance[i + 2]});
+        }
+    }
     return data;
 }
 

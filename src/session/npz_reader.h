@@ -23,9 +23,13 @@ struct SessionArchiveData {
     std::string name;
     std::vector<int> temp;
     std::string date;
+    // Row for row with `shots`: xx, yy, xy in mm^2, NaN where unknown; empty for an archive
+    // written before the member existed.
+    std::vector<std::array<double, 3>> covariance;
 };
-// Reads the eight keys; a vector of two (four) is one position (frame), an empty vector none.
-// Throws ArchiveError for a missing key or an array of the wrong shape.
+// Reads the eight keys and the optional "covariance"; a vector of two (four) is one position
+// (frame), an empty vector none. Throws ArchiveError for a missing key or an array of the wrong
+// shape.
 SessionArchiveData read_session_archive(const std::filesystem::path& path);
 
 }  // namespace halvik

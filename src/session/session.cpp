@@ -107,8 +107,14 @@ void Session::append_target_number(int number) {
     target_numbers.push_back(number);
 }
 
+void Session::note_shot_covariance(const CovarianceRow& covariance) {
+    next_covariance_ = covariance;
+}
+
 void Session::add_shot(double x, double y) {
     const bool counts = shot_counts();
+    const CovarianceRow covariance = next_covariance_.value_or(kUnknownCovariance);
+    next_covariance_.reset();
     {
         std::lock_guard lock(lists_mutex_);
         if (counts) {
@@ -117,6 +123,7 @@ void Session::add_shot(double x, double y) {
         last_shot_XY = {x, y};
         if (counts) {
             shots = halvik::add_shot(shots, last_shot_XY);
+            shot_covariances.insert(shot_covariances.begin(), covariance);
         }
         visible_shots = halvik::add_shot(visible_shots, last_shot_XY);
     }
@@ -227,6 +234,9 @@ void Session::remove_shot_data(int n) {
         const long row = static_cast<long>(shots.size()) - n;
         if (row >= 0) {
             shots.erase(shots.begin() + row);
+            if (static_cast<std::size_t>(row) < shot_covariances.size()) {
+                shot_covariances.erase(shot_covariances.begin() + row);
+            }
         }
         if (place < raw.size()) {
             raw.erase(raw.begin() + n - 1);
@@ -252,6 +262,7 @@ void Session::clear_session() {
     std::lock_guard lock(lists_mutex_);
     total_score = 0;
     shots.clear();
+    shot_covariances.clear();
     visible_shots.clear();
     current_string.clear();
     all_shots.clear();
@@ -301,12 +312,14 @@ Session* Session::center_shots() {
 Session& Session::reprint_practise() {
     // Everything needed is copied first: the reset destroys this window and this session.
     const ShotList kept = shots;
+    const std::vector<CovarianceRow> kept_covariances = shot_covariances;
     const std::array<double, 2> kept_correction = parent.link().correction;
     SessionParent& fresh = parent.reset();
     ShootingWindowLink& window = fresh.link();
     Session& session = fresh.session();
     const bool bullet_test_mode = fresh.mainwindow().settings.bullet_test_mode;
-    for (const auto& position : kept) {
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const auto& position = kept[i];
         window.last_temp = 21;
         session.latest_shot_port = 0;
         session.target_numbers.push_back(1);
@@ -319,6 +332,7 @@ Session& Session::reprint_practise() {
                 window.string_count = 1;
             }
         }
+        if (i < kept_covariances.size()) session.note_shot_covariance(kept_covariances[i]);
         session.add_shot(position[0], position[1]);
         session.skip_feed = true;
         window.on_Shot();

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "core/serial_port.h"
+#include "core/shot_snapshot.h"
+#include "core/views.h"
 #include "faces/draw_functions.h"
 #include "faces/target_face.h"
-#include "core/shot_snapshot.h"
 #include "session/session_parent.h"
 #include "session/session_services.h"
 
@@ -52,6 +53,8 @@ class Session : public ShotSnapshotSource {
     void record_frame(const std::array<std::uint16_t, 4>& captures, int temp, int port);
     void append_target_number(int number);
     void add_shot(double x, double y);
+    // The covariance that the next add_shot stores with its position.
+    void note_shot_covariance(const CovarianceRow& covariance);
     // Scores `last_shot_XY` (with the biathlon correction) and returns the counted score.
     double latest_shot();
     void add_miss();
@@ -95,7 +98,9 @@ class Session : public ShotSnapshotSource {
     ShotSnapshot shot_snapshot() const override;
 
     SessionParent& parent;
-    ShotList shots;          // counted positions (mm), newest first
+    ShotList shots;  // counted positions (mm), newest first
+    // The covariance of each of `shots`, row for row (NaN where it is not known).
+    std::vector<CovarianceRow> shot_covariances;
     ShotList visible_shots;  // drawn since the last clear, newest first
     std::vector<double> current_string;
     std::vector<double> all_shots;           // counted scores, oldest first; a miss is 0
@@ -142,6 +147,7 @@ class Session : public ShotSnapshotSource {
     // recorded, `shots` and `all_shots` no longer line up by place.
     std::vector<ShotSnapshotEntry> record_;
     bool last_shot_is_miss_ = false;
+    std::optional<CovarianceRow> next_covariance_;
 };
 
 }  // namespace halvik

@@ -163,7 +163,8 @@ void Session::print_shots() {
         if (entry.position) positioned_scores.push_back(entry.score);
     }
     services_.reports->print_shots_report({title, positioned_scores, shots, *filename,
-                                           settings.printer_X, settings.printer_Y, caliber});
+                                           settings.printer_X, settings.printer_Y, caliber,
+                                           shot_covariances});
 }
 
 }  // namespace halvik

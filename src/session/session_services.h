@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/shot_snapshot.h"
+#include "core/views.h"
 #include "faces/draw_functions.h"
 
 namespace halvik {
@@ -69,6 +70,7 @@ struct ShotsPrintout {
     double X_scale = 1.0;  // setting `printer_X`
     double Y_scale = 1.0;  // setting `printer_Y`
     double caliber = 4.5;
+    std::vector<CovarianceRow> covariances;  // row for row with `shots`
 };
 
 class ReportWriter {

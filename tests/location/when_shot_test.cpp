@@ -534,6 +534,13 @@ TEST_F(WhenShot, shooting_distance_scales_the_position_and_target_number_is_reco
         EXPECT_NEAR(window.shots[0].y, -40 * c.factor, 0.05 * c.factor) << c.scale;
     }
     EXPECT_EQ(window.target_numbers, (std::vector<int>{7, 7, 7}));
+    // Each shot came with its covariance, scaled twice by the distance factor.
+    ASSERT_EQ(window.covariances.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_GT(window.covariances[i][0], 0) << i;
+    EXPECT_NEAR(window.covariances[1][0], 4 * window.covariances[0][0],
+                1e-9 * window.covariances[0][0]);
+    EXPECT_NEAR(window.covariances[2][1], window.covariances[0][1] / 4,
+                1e-9 * window.covariances[0][1]);
 }
 
 TEST(ShootingDistance, position_is_divided_by_the_distance_ratio_without_rounding_drift) {

@@ -56,7 +56,8 @@ TEST(StationReportWriter, writes_each_hand_off_of_the_session_to_its_file) {
                                folder + "p.pdf",
                                1.0,
                                1.0,
-                               4.5});
+                               4.5,
+                               {kUnknownCovariance, kUnknownCovariance, {1e-4, 4e-4, 0}}});
 
     ASSERT_EQ(opener.opened.size(), 3U);
     const std::filesystem::path session_file = dir.root() / std::u8string(u8"s\u00e4rja.pdf");
@@ -71,7 +72,9 @@ TEST(StationReportWriter, writes_each_hand_off_of_the_session_to_its_file) {
     EXPECT_EQ(histogram.calls, 1);
 
     PdfProbe printout(dir.root() / "p.pdf");
-    EXPECT_EQ(printout.line_at(1, 712), "1 10.4 0.0 -1.0 1.0");  // the oldest shot first
+    // The oldest shot first; its 95 % region reaches 2.448 standard deviations (0.02 mm).
+    EXPECT_EQ(printout.line_at(1, 712), "1 10.4 0.0 -1.0 1.0 0.049");
+    EXPECT_EQ(printout.line_at(1, 694), "2 9.8 -1.0 0.5 1.1 -");
 }
 
 }  // namespace
