@@ -8,6 +8,7 @@
 #include "core/views.h"
 #include "protocol/firmware.h"
 #include "session/discipline_catalogue.h"
+#include "session/line_shots.h"
 #include "session/score_rules.h"
 
 namespace halvik {
@@ -107,6 +108,28 @@ void Session::append_target_number(int number) {
     target_numbers.push_back(number);
 }
 
+std::vector<std::string> Session::line_shot_entries() const {
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < line_scores.size() && i < all_shots.size(); ++i) {
+        if (!line_scores[i]) continue;
+        const int number = static_cast<int>(i) + 1;
+        const bool inner = !decimals && std::find(inner_ten_list.begin(), inner_ten_list.end(),
+                                                  number) != inner_ten_list.end();
+        const std::string own = inner ? "X" : counted_score_text(all_shots[i], decimals);
+        entries.push_back("Shot " + std::to_string(number) + ": " + own + ", could be " +
+                          *line_scores[i]);
+    }
+    return entries;
+}
+
+std::string Session::line_shot_list() const {
+    std::string text;
+    for (const std::string& entry : line_shot_entries()) {
+        text += (text.empty() ? "" : "\n") + entry;
+    }
+    return text.empty() ? "Line shots: none" : text;
+}
+
 void Session::note_shot_covariance(const CovarianceRow& covariance) {
     next_covariance_ = covariance;
 }
@@ -129,12 +152,15 @@ void Session::add_shot(double x, double y) {
     }
     last_shot = latest_shot();
     last_shot_is_miss_ = false;
+    const auto line =
+        other_possible_score(*target, last_shot_XY[0], last_shot_XY[1], covariance, decimals);
     // A shot always carries a target number; the pipeline appends it before calling us.
     target_numbers_visible.push_back(target_numbers.empty() ? 1 : target_numbers.back());
     if (counts) {
         {
             std::lock_guard lock(lists_mutex_);
             all_shots_decimals.push_back(latest_score_decimal);
+            line_scores.push_back(line);
             record_.push_back({latest_score_decimal, last_shot_XY});
             count_score(last_shot);
         }
@@ -190,6 +216,7 @@ void Session::add_miss() {
             ++shot_counter;
             all_shots_decimals.push_back(0.0);
             record_.push_back({0.0, std::nullopt});
+            line_scores.push_back(std::nullopt);
             count_score(0.0);
         }
         if (main().settings.allow_ip) {
@@ -228,6 +255,7 @@ void Session::remove_shot_data(int n) {
         --shot_counter;
         all_shots.erase(all_shots.begin() + n - 1);
         all_shots_decimals.erase(all_shots_decimals.begin() + n - 1);
+        if (place < line_scores.size()) line_scores.erase(line_scores.begin() + n - 1);
         record_.erase(record_.begin() + n - 1);
         // The n-th oldest row; once a miss is recorded rows and scores no longer pair up, and
         // a row that does not exist is left alone.
@@ -267,6 +295,7 @@ void Session::clear_session() {
     current_string.clear();
     all_shots.clear();
     all_shots_decimals.clear();
+    line_scores.clear();
     series.clear();
     raw.clear();
     temp_adc.clear();

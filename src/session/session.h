@@ -55,6 +55,10 @@ class Session : public ShotSnapshotSource {
     void add_shot(double x, double y);
     // The covariance that the next add_shot stores with its position.
     void note_shot_covariance(const CovarianceRow& covariance);
+    // One entry per line shot, oldest first: "Shot 3: 9, could be 10".
+    std::vector<std::string> line_shot_entries() const;
+    // The entries one to a line, or "Line shots: none".
+    std::string line_shot_list() const;
     // Scores `last_shot_XY` (with the biathlon correction) and returns the counted score.
     double latest_shot();
     void add_miss();
@@ -105,7 +109,9 @@ class Session : public ShotSnapshotSource {
     std::vector<double> current_string;
     std::vector<double> all_shots;           // counted scores, oldest first; a miss is 0
     std::vector<double> all_shots_decimals;  // the face's decimal scores, oldest first
-    std::vector<double> series;              // sums of completed strings of ten
+    // With `all_shots`: the other possible score of a line shot, none for other shots and misses.
+    std::vector<std::optional<std::string>> line_scores;
+    std::vector<double> series;  // sums of completed strings of ten
     std::string discipline;
     bool decimals = false;
     double total_score = 0;

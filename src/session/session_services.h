@@ -49,6 +49,7 @@ struct SessionReport {
     bool decimals = false;
     std::vector<int> inner_tens;  // `inner_ten_list`
     std::string filename;
+    std::vector<std::string> line_shots;  // "Shot 3: 9, could be 10", listed below the table
 };
 
 struct BulletTestReport {
@@ -71,6 +72,7 @@ struct ShotsPrintout {
     double Y_scale = 1.0;  // setting `printer_Y`
     double caliber = 4.5;
     std::vector<CovarianceRow> covariances;  // row for row with `shots`
+    std::vector<std::string> line_scores;    // with `shot_values`: a line shot's other score
 };
 
 class ReportWriter {
