@@ -21,6 +21,7 @@ int report(const Args& args);
 int shots_report(const Args& args);
 int ammo_report(const Args& args);
 int accuracy(const Args& args);
+int witness(const Args& args);
 
 struct Subcommand {
     std::string_view name;
@@ -48,6 +49,7 @@ constexpr Subcommand subcommands[] = {
      "accuracy [--fw N] [--shots N] [--precise] [--temp C] [--cal FILE] [--face CLASS] "
      "[--csv FILE] -o FILE.pdf",
      accuracy},
+    {"witness", "witness SESSION.npz DISTANCES.csv [--fw N] [--precise] [--paper MM]", witness},
 };
 
 int usage() {
