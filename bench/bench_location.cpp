@@ -1,4 +1,5 @@
-// Speed of the locator: one main crossing, and the full five-crossing locate of a live shot.
+// Speed of the locator: one main crossing, and the full five-crossing locate of a live shot,
+// plain and with precise location.
 
 #include <benchmark/benchmark.h>
 
@@ -73,5 +74,20 @@ void BM_locate_five(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_locate_five)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same with precise location: the main crossing refined by Newton from the search's point.
+// It should cost at most a tenth more than BM_locate_five.
+void BM_locate_precise(benchmark::State& state) {
+    QuietConsole quiet;
+    const CalibrationRecord c;
+    const auto shots = random_shots(1024);
+    size_t i = 0;
+    for (auto _ : state) {
+        auto found = halvik::five_crossings(c, shots[i++ % shots.size()], 0.05, 0.2, true);
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_locate_precise)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

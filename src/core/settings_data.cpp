@@ -140,6 +140,7 @@ std::span<const SettingsLine> settings_lines() {
         {"use_same_treshold", &S::use_same_treshold},
         // Appended: a file written before it existed reads as off.
         {"accept_only_master_address", &S::accept_only_master_address},
+        {"precise_location", &S::precise_location},
     };
     return lines;
 }

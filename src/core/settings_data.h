@@ -96,6 +96,7 @@ class Settings_data {
     // The master address is fixed to master_ip_address: discovery and commands from any
     // other host are ignored.
     bool accept_only_master_address = false;
+    bool precise_location = false;  // refine the main crossing
 
     // What reading the settings file reset, one text per problem, for the main window: a value
     // outside its range, or the fields a damaged file could not give. Empty when all was read.

@@ -5,12 +5,19 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace halvik {
 
 // Label background colours by name, as the windows show them: "red", "green", "yellow", ...
 using Colour = std::string;
+
+// How well a shot's position is known: its covariance xx, yy, xy in mm^2 (NaN when unknown).
+using CovarianceRow = std::array<double, 3>;
+inline constexpr CovarianceRow kUnknownCovariance{std::numeric_limits<double>::quiet_NaN(),
+                                                  std::numeric_limits<double>::quiet_NaN(),
+                                                  std::numeric_limits<double>::quiet_NaN()};
 
 // The main window's visible parts that other subsystems change.
 class MainWindowView {
@@ -41,6 +48,9 @@ class ShootingWindowLink {
     // Appends to the session's `target_numbers`.
     virtual void append_target_number(int number) = 0;
     virtual void add_shot(double x, double y) = 0;
+    // The covariance of the position that the next add_shot brings (already scaled like it).
+    // A shot added without one has an unknown covariance.
+    virtual void note_shot_covariance(const CovarianceRow& covariance) { (void)covariance; }
     virtual void add_miss() = 0;
 
     // --- the window ---

@@ -17,6 +17,24 @@ std::optional<Point> main_crossing_supersonic(const CalibrationRecord& c, const 
                        treshold);
 }
 
+std::array<BranchEquation, 2> main_equations(const CalibrationRecord& c, const PathDifferences& s,
+                                             bool supersonic) {
+    const BranchEquation first{{c.M1x, c.M1y}, {c.M3x, c.M3y}, s.S13};
+    if (supersonic) return {first, BranchEquation{{c.M2x, c.M2y}, {c.M3x, c.M3y}, s.S23}};
+    return {first, BranchEquation{{c.M2x, c.M2y}, {c.M4x, c.M4y}, s.S24}};
+}
+
+double refinement_reach(double treshold) {
+    return 1.0 + 20 * treshold;
+}
+
+std::optional<Refinement> refine_main_crossing(const CalibrationRecord& cal,
+                                               const PathDifferences& s, Point searched,
+                                               double treshold, bool supersonic) {
+    const auto equations = main_equations(cal, s, supersonic);
+    return refine_crossing(equations[0], equations[1], searched, refinement_reach(treshold));
+}
+
 std::array<std::optional<Point>, 4> side_crossings(const CalibrationRecord& c,
                                                    const PathDifferences& s, double treshold) {
     // Four branches serve the four crossings; each is prepared once.
@@ -34,11 +52,20 @@ std::array<std::optional<Point>, 4> side_crossings(const CalibrationRecord& c,
 }
 
 FiveCrossings five_crossings(const CalibrationRecord& cal, const PathDifferences& s,
-                             double main_treshold, double side_treshold) {
+                             double main_treshold, double side_treshold, bool refine) {
     FiveCrossings result;
     result.main = main_crossing(cal, s, main_treshold);
     if (!result.main) {
         return result;
+    }
+    if (refine) {
+        const auto refined = refine_main_crossing(cal, s, *result.main, main_treshold);
+        if (refined) {
+            result.main = refined->position;
+            result.refinement_residual = refined->residual;
+        } else {
+            result.refinement_failed = true;
+        }
     }
     result.sides = side_crossings(cal, s, side_treshold);
     for (const auto& side : result.sides) {

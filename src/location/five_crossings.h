@@ -7,6 +7,7 @@
 
 #include "core/models.h"
 #include "location/geometry.h"
+#include "location/refine.h"
 
 namespace halvik {
 
@@ -39,8 +40,27 @@ std::optional<Point> main_crossing_supersonic(const CalibrationRecord& cal,
 std::array<std::optional<Point>, 4> side_crossings(const CalibrationRecord& cal,
                                                    const PathDifferences& s, double treshold);
 
+// The two equations of the main crossing: M1-M3 with S13, then M2-M4 with S24 (M2-M3 with S23
+// on a supersonic target).
+std::array<BranchEquation, 2> main_equations(const CalibrationRecord& cal, const PathDifferences& s,
+                                             bool supersonic = false);
+
+// How far (mm) a refinement may move the search's point: the search stops within its tolerance
+// on the first branch, a few tolerances from the crossing where the branches meet flat.
+double refinement_reach(double treshold);
+
+// The main crossing refined by Newton from the search's point; no value when it does not
+// converge near that point.
+std::optional<Refinement> refine_main_crossing(const CalibrationRecord& cal,
+                                               const PathDifferences& s, Point searched,
+                                               double treshold, bool supersonic = false);
+
 struct FiveCrossings {
     std::optional<Point> main;
+    // With refinement asked for: the residual of the refined main crossing, or none when the
+    // refinement did not converge and `main` is the search's point.
+    std::optional<double> refinement_residual;
+    bool refinement_failed = false;
     std::array<std::optional<Point>, 4> sides;  // in the order of side_crossings
     // Mean distance of the five crossings from their mean point; only when all five exist.
     std::optional<double> self_deviation;
@@ -48,7 +68,8 @@ struct FiveCrossings {
 
 // The main crossing with `main_treshold`; when it exists, the side crossings with
 // `side_treshold` and the self deviation. Without a main crossing no side crossing is tried.
+// With `refine` the main crossing is refined before the self deviation is formed from it.
 FiveCrossings five_crossings(const CalibrationRecord& cal, const PathDifferences& s,
-                             double main_treshold, double side_treshold);
+                             double main_treshold, double side_treshold, bool refine = false);
 
 }  // namespace halvik

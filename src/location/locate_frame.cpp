@@ -66,6 +66,21 @@ Refused refuse(Refusal kind, std::string reason) {
     return Refused{kind, std::move(reason), {}};
 }
 
+// The covariance of a located position: the main crossing's branches, the sound path of one
+// count with the calibration's factors, and the locator's bound.
+void add_covariance(Located& located, const CalibrationRecord& cal, const PathDifferences& s,
+                    double sound_speed, double f, bool supersonic) {
+    const double mm_per_count = 1 / f * sound_speed * 1000;
+    const double second_factor = supersonic ? (cal.vx_13 + cal.vx_24) / 2 : cal.vx_24;
+    UncertaintyInput in{main_equations(cal, s, supersonic),
+                        {mm_per_count * cal.vx_13, mm_per_count * second_factor},
+                        supersonic,
+                        located.locator_bound};
+    located.covariance = position_covariance(in, located.position);
+}
+
+constexpr const char* kNotRefined = "Precise location did not converge, search point kept";
+
 }  // namespace
 
 LocateResult locate_frame(const LocateInput& in) {
@@ -123,18 +138,34 @@ LocateResult locate_frame(const LocateInput& in) {
             r.outcome = refuse(Refusal::undetectable, "no main crossing");
             return r;
         }
-        r.outcome = Located{*x, std::nullopt, AccuracyVerdict::good};
+        Located located{*x, std::nullopt, AccuracyVerdict::good, t, false, {}};
+        if (in.precise) {
+            if (const auto refined = refine_main_crossing(cal, s, *x, t, true)) {
+                located.position = refined->position;
+                located.locator_bound = refined->residual;
+                located.refined = true;
+            } else {
+                console::line(kNotRefined);
+            }
+        }
+        add_covariance(located, cal, s, r.sound_speed, in.f, true);
+        r.outcome = located;
         return r;
     }
 
-    const FiveCrossings crossings = five_crossings(cal, s, t, 4 * t);
+    const FiveCrossings crossings = five_crossings(cal, s, t, 4 * t, in.precise);
+    if (crossings.refinement_failed) console::line(kNotRefined);
+    const bool refined = crossings.refinement_residual.has_value();
+    const double bound = crossings.refinement_residual.value_or(t);
     if (!crossings.main) {
         r.outcome = refuse(Refusal::undetectable, "no main crossing");
         return r;
     }
     if (!crossings.self_deviation) {
         console::line("Unable to calculate control");
-        r.outcome = Located{*crossings.main, std::nullopt, AccuracyVerdict::good};
+        Located located{*crossings.main, std::nullopt, AccuracyVerdict::good, bound, refined, {}};
+        add_covariance(located, cal, s, r.sound_speed, in.f, false);
+        r.outcome = located;
         return r;
     }
     const double e = *crossings.self_deviation;
@@ -144,7 +175,9 @@ LocateResult locate_frame(const LocateInput& in) {
         r.outcome = Refused{Refusal::too_inaccurate, "self deviation beyond allowed error", e};
         return r;
     }
-    r.outcome = Located{*crossings.main, e, verdict};
+    Located located{*crossings.main, e, verdict, bound, refined, {}};
+    add_covariance(located, cal, s, r.sound_speed, in.f, false);
+    r.outcome = located;
     return r;
 }
 

@@ -13,6 +13,7 @@
 #include "core/models.h"
 #include "location/five_crossings.h"
 #include "location/geometry.h"
+#include "location/uncertainty.h"
 #include "protocol/firmware.h"
 
 namespace halvik {
@@ -30,6 +31,7 @@ struct LocateInput {
     double allowed_error = 5;       // mm
     double warning_treshold = 1.0;  // mm
     bool debug = false;             // accept any self deviation
+    bool precise = false;           // refine the main crossing beyond the search's tolerance
 };
 
 // Degrees C of a reading, and the sound speed the calibration gives at that reading.
@@ -56,6 +58,13 @@ struct Located {
     Point position;
     std::optional<double> self_deviation;  // none for family 3 or without a control figure
     AccuracyVerdict verdict = AccuracyVerdict::good;
+    // How far the locator itself may be off the crossing (mm): the search's tolerance, or the
+    // refinement's residual when the main crossing was refined.
+    double locator_bound = 0;
+    bool refined = false;
+    // How well the position is known, before centring and distance scaling; none where the
+    // branches meet too flat.
+    std::optional<PositionCovariance> covariance;
 };
 
 enum class Refusal {

@@ -85,6 +85,7 @@ void when_shot(MainWindow& mw, Clock& clock, std::uint16_t ICR1, std::uint16_t I
     in.allowed_error = mw.settings.allowed_error;
     in.warning_treshold = mw.settings.warning_treshold;
     in.debug = mw.settings.debug;
+    in.precise = mw.settings.precise_location;
     const LocateResult result = locate_frame(in);
 
     window->last_temp = result.temperature;
@@ -125,6 +126,13 @@ void when_shot(MainWindow& mw, Clock& clock, std::uint16_t ICR1, std::uint16_t I
     window->append_target_number(mw.target_numbers.at(index));
 
     x = scale_position(x, mw.settings.scale);
+    if (located.covariance) {
+        // The shooting distance divides the position, so it divides the covariance twice.
+        const double ratio = mw.settings.scale / 100.0;
+        const PositionCovariance& c = *located.covariance;
+        window->note_shot_covariance(
+            {c.xx / (ratio * ratio), c.yy / (ratio * ratio), c.xy / (ratio * ratio)});
+    }
     window->add_shot(x.x, x.y);
     // The shot is in the session once add_shot returns; a paper feed that fails inside on_Shot
     // must not leave it out of the count the match log reports.

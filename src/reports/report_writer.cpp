@@ -22,6 +22,7 @@ SessionReportData report_data_from(const SessionReport& report) {
     data.date = report.date;
     data.decimals = report.decimals;
     data.inner_ten_list = report.inner_tens;
+    data.line_shots = report.line_shots;
     return data;
 }
 
@@ -50,7 +51,8 @@ void StationReportWriter::make_bullet_test_report(const BulletTestReport& report
 void StationReportWriter::print_shots_report(const ShotsPrintout& printout) {
     halvik::print_shots_report(printout.title, printout.shot_values, printout.shots,
                                utf8_path(printout.filename), printout.X_scale, printout.Y_scale,
-                               printout.caliber, opener_);
+                               printout.caliber, opener_, printout.covariances,
+                               printout.line_scores);
 }
 
 }  // namespace halvik

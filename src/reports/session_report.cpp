@@ -33,6 +33,32 @@ std::string total_line(const SessionReportData& data) {
     return format_text("Total score: %d-%dX", sum, static_cast<int>(data.inner_ten_list.size()));
 }
 
+// Below the score lines and above the top of the pictures (y = 520); what does not fit goes
+// on pages of its own.
+void list_line_shots(PdfDocument& doc, PdfPage& page, const std::vector<std::string>& entries,
+                     double line_y) {
+    if (entries.empty()) return;
+    constexpr double kTop = 800, kPicturesTop = 525, kPageBottom = 40, kStep = 16;
+    double y = line_y - 6;
+    double bottom = kPicturesTop;
+    auto next_line = [&] {
+        y -= kStep;
+        if (y < bottom) {
+            page = doc.add_page();
+            y = kTop;
+            bottom = kPageBottom;
+        }
+    };
+    y += kStep;
+    next_line();
+    page.text(20, y,
+              "Line shots (the 95 % region crosses a scoring line):", PdfFont::HelveticaBold);
+    for (const std::string& entry : entries) {
+        next_line();
+        page.text(30, y, entry);
+    }
+}
+
 void build_session_report(PdfDocument& doc, const SessionReportData& data, const TargetFace& face,
                           double mark_calibre) {
     const ShotList positions = firing_order(data.shots);
@@ -73,6 +99,7 @@ void build_session_report(PdfDocument& doc, const SessionReportData& data, const
         make_string(20, line_y, series_scores, page, s + 1, data.decimals, series_part(texts, s));
         line_y -= kLineStep;
     }
+    list_line_shots(doc, page, data.line_shots, line_y);
 }
 
 }  // namespace

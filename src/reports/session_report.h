@@ -20,6 +20,8 @@ struct SessionReportData {
     std::string date;  // "17-Dec-2026"
     bool decimals = false;
     std::vector<int> inner_ten_list;  // 1-based shot numbers, integer scoring
+    // Shots whose region crosses a scoring line ("Shot 3: 9, could be 10"), oldest first.
+    std::vector<std::string> line_shots;
 };
 
 // Writes the session report to `filename` and opens it. Returns whether a report was written:

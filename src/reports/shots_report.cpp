@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/console.h"
+#include "location/uncertainty.h"
 #include "reports/pdf_document.h"
 #include "reports/report_output.h"
 #include "reports/report_scores.h"
@@ -39,12 +40,23 @@ struct ShotsPage {
     const std::vector<double>& values;
     const ShotList& unscaled;
     const ShotList& scaled;
+    const std::vector<CovarianceRow>& covariances;  // firing order, may be shorter
+    bool with_regions;                              // some covariance is known
+    const std::vector<std::string>& line_scores;    // firing order
     double x_scale;
     double y_scale;
     double caliber;
     int factor;
     std::size_t per_page;
 };
+
+// "0.021" (mm, three decimals) for a known covariance, "-" otherwise.
+std::string region_text(const std::vector<CovarianceRow>& covariances, std::size_t i) {
+    if (i >= covariances.size() || !std::isfinite(covariances[i][0])) return "-";
+    const auto& c = covariances[i];
+    const PositionCovariance cov{c[0], c[1], c[2]};
+    return rounded_text(cov.ellipse(kRadius95).major, 3);
+}
 
 void draw_shots_page(PdfPage& page, const ShotsPage& p, std::size_t first) {
     page.text(25, 800, p.title, PdfFont::HelveticaBold);
@@ -72,6 +84,12 @@ void draw_shots_page(PdfPage& page, const ShotsPage& p, std::size_t first) {
     page.text(170, 730, "X", PdfFont::HelveticaBold);
     page.text(240, 730, "Y", PdfFont::HelveticaBold);
     page.text(310, 730, "distance", PdfFont::HelveticaBold);
+    // The largest semi-axis of the region holding the true position with 95 % probability;
+    // a session without any (an archive from before) keeps the table as it was.
+    if (p.with_regions) {
+        page.text(380, 730, "95 %", PdfFont::HelveticaBold);
+        page.text(450, 730, "line", PdfFont::HelveticaBold);
+    }
     const std::vector<double> distances = dists_from_center(p.unscaled);
     for (std::size_t i = first; i < last; ++i) {
         const double y = 712 - 18.0 * static_cast<double>(i - first);
@@ -81,20 +99,29 @@ void draw_shots_page(PdfPage& page, const ShotsPage& p, std::size_t first) {
         page.text(170, y, rounded_text(shot[0], 2));
         page.text(240, y, rounded_text(shot[1], 2));
         page.text(310, y, rounded_text(distances[i], 1));
+        if (p.with_regions) {
+            page.text(380, y, region_text(p.covariances, i));
+            if (i < p.line_scores.size() && !p.line_scores[i].empty()) {
+                page.text(450, y, p.line_scores[i]);
+            }
+        }
     }
     const auto rows = static_cast<double>(p.per_page);
     for (std::size_t k = 0; k < p.per_page + 2; ++k) {
         const double y = 743 - 18.0 * static_cast<double>(k);
-        page.line(25, y, 375, y);
+        page.line(25, y, p.with_regions ? 515 : 375, y);
     }
-    for (int k = 0; k < 6; ++k) page.line(25 + 70.0 * k, 743, 25 + 70.0 * k, 725 - 18 * rows);
+    for (int k = 0; k < (p.with_regions ? 8 : 6); ++k)
+        page.line(25 + 70.0 * k, 743, 25 + 70.0 * k, 725 - 18 * rows);
 }
 
 }  // namespace
 
 bool print_shots_report(const std::string& title, const std::vector<double>& shot_values,
                         const ShotList& shots, const std::filesystem::path& filename,
-                        double X_scale, double Y_scale, double caliber, FileOpener& opener) {
+                        double X_scale, double Y_scale, double caliber, FileOpener& opener,
+                        const std::vector<CovarianceRow>& covariances,
+                        const std::vector<std::string>& line_scores) {
     if (shots.empty()) {
         console::line("No shots, no report");
         return false;
@@ -106,9 +133,15 @@ bool print_shots_report(const std::string& title, const std::vector<double>& sho
         p[0] /= factor;
         p[1] /= factor;
     }
+    // Positions come newest first; so do their covariances, when the two lists pair up.
+    std::vector<CovarianceRow> ordered;
+    if (covariances.size() == shots.size())
+        ordered.assign(covariances.rbegin(), covariances.rend());
     const std::size_t per_page = std::min<std::size_t>(5, scaled.size());
-    const ShotsPage layout{title,   shot_values, unscaled, scaled,  X_scale,
-                           Y_scale, caliber,     factor,   per_page};
+    const bool with_regions = std::any_of(
+        ordered.begin(), ordered.end(), [](const CovarianceRow& c) { return std::isfinite(c[0]); });
+    const ShotsPage layout{title,       shot_values, unscaled, scaled,  ordered, with_regions,
+                           line_scores, X_scale,     Y_scale,  caliber, factor,  per_page};
     return write_report("Shots report", filename, opener, [&](PdfDocument& doc) {
         for (std::size_t first = 0; first < scaled.size(); first += per_page) {
             PdfPage page = doc.add_page();

@@ -210,6 +210,11 @@ void general_match::add_shot(double x, double y) {
     session_->add_shot(x, y);
 }
 
+void general_match::note_shot_covariance(const CovarianceRow& covariance) {
+    if (closed_) return;
+    session_->note_shot_covariance(covariance);
+}
+
 void general_match::add_miss() {
     if (closed_) {
         console::line("Shooting window closed, miss not recorded");
@@ -337,7 +342,8 @@ void general_match::update_score_board() {
     if (i == 0) return;
     const int row = (i - 1) / 10;
     const std::string text = s.latest_shot_is_inner ? "X" : score_cell_text(s.last_shot);
-    add_cell(score_labels_, {CellKind::Score, row, i - 10 * row, text});
+    const bool line = s.line_scores.size() == s.all_shots.size() && s.line_scores.back();
+    add_cell(score_labels_, {CellKind::Score, row, i - 10 * row, text, line});
     if (i % 10 == 1) {
         add_cell(series_labels_, {CellKind::StringNumber, row, 0, format_int("%d:", i / 10 + 1)});
     }
@@ -371,7 +377,9 @@ void general_match::redraw_score_board() {
         const bool inner = std::find(s.inner_ten_list.begin(), s.inner_ten_list.end(), p + 1) !=
                            s.inner_ten_list.end();
         const std::string text = inner ? "X" : score_cell_text(s.all_shots[p]);
-        add_cell(score_labels_, {CellKind::Score, p / 10, p % 10 + 1, text});
+        const bool line = static_cast<std::size_t>(p) < s.line_scores.size() &&
+                          s.line_scores[static_cast<std::size_t>(p)].has_value();
+        add_cell(score_labels_, {CellKind::Score, p / 10, p % 10 + 1, text, line});
         if ((p + 1) % 10 == 1) {
             add_cell(series_labels_,
                      {CellKind::StringNumber, p / 10, 0, format_int("%d:", (p + 1) / 10 + 1)});

@@ -70,6 +70,7 @@ class general_match : public ShootingWindowLink, public SessionParent {
     void record_frame(const std::array<std::uint16_t, 4>& captures, int temp, int port) override;
     void append_target_number(int number) override;
     void add_shot(double x, double y) override;
+    void note_shot_covariance(const CovarianceRow& covariance) override;
     void add_miss() override;
     void set_status(const std::string& text, const Colour& colour) override;
     void set_status_text(const std::string& text) override;

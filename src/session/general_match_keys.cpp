@@ -89,6 +89,8 @@ void general_match::on_key(const std::string& key) {
             }
         } else if (key == "l") {
             session_->toggle_light();
+        } else if (key == "L") {
+            context_.prompter.info("Line shots", session_->line_shot_list());
         } else if (key == "b") {
             clearTarget();
         }

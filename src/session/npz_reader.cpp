@@ -30,9 +30,9 @@ constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{64} << 20;
 // Deflate cannot shrink data by more than about 1032 to 1.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr std::string_view kSessionMembers[] = {"shots.npy",      "raw.npy",    "timestamps.npy",
-                                                "discipline.npy", "scores.npy", "name.npy",
-                                                "temp.npy",       "date.npy"};
+constexpr std::string_view kSessionMembers[] = {
+    "shots.npy", "raw.npy",  "timestamps.npy", "discipline.npy", "scores.npy",
+    "name.npy",  "temp.npy", "date.npy",       "covariance.npy"};  // optional, added later
 
 template <typename T>
 T load(const std::uint8_t* p) {
@@ -336,6 +336,13 @@ SessionArchiveData read_archive_members(const std::filesystem::path& path) {
     for (double t : npy_numbers(member(members, "temp")))
         data.temp.push_back(whole_number(t, "temp"));
     data.date = npy_utf8(member(members, "date"));
+    // Added later: archives written before it have no covariances.
+    if (members.count("covariance") != 0) {
+        const auto covariance = rows("covariance", 3);
+        for (std::size_t i = 0; i + 2 < covariance.size(); i += 3) {
+            data.covariance.push_back({covariance[i], covariance[i + 1], covariance[i + 2]});
+        }
+    }
     return data;
 }
 

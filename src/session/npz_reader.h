@@ -23,6 +23,9 @@ struct SessionArchiveData {
     std::string name;
     std::vector<int> temp;
     std::string date;
+    // Row for row with `shots`: xx, yy, xy in mm^2, NaN where unknown; empty for an archive
+    // written before the member existed.
+    std::vector<std::array<double, 3>> covariance;
 };
 // Anything wrong with a file read as a session archive; what() reads
 // "<file>: not a session archive: <reason>".
@@ -35,9 +38,10 @@ class NotASessionArchive : public ArchiveError {
     std::string reason_;
 };
 
-// Reads the eight keys; a vector of two (four) is one position (frame), an empty vector none.
-// Throws NotASessionArchive, and nothing else, for any file that is not a well-formed archive
-// within the reader's size limits (a missing key, a wrong shape, a lying size, a damaged ZIP).
+// Reads the eight keys and the optional "covariance"; a vector of two (four) is one position
+// (frame), an empty vector none. Throws NotASessionArchive, and nothing else, for any file that is
+// not a well-formed archive within the reader's size limits (a missing key, a wrong shape, a lying
+// size, a damaged ZIP).
 SessionArchiveData read_session_archive(const std::filesystem::path& path);
 
 }  // namespace halvik

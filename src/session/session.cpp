@@ -8,6 +8,7 @@
 #include "core/views.h"
 #include "protocol/firmware.h"
 #include "session/discipline_catalogue.h"
+#include "session/line_shots.h"
 #include "session/score_rules.h"
 
 namespace halvik {
@@ -109,8 +110,36 @@ void Session::append_target_number(int number) {
     target_numbers.push_back(number);
 }
 
+std::vector<std::string> Session::line_shot_entries() const {
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < line_scores.size() && i < all_shots.size(); ++i) {
+        if (!line_scores[i]) continue;
+        const int number = static_cast<int>(i) + 1;
+        const bool inner = !decimals && std::find(inner_ten_list.begin(), inner_ten_list.end(),
+                                                  number) != inner_ten_list.end();
+        const std::string own = inner ? "X" : counted_score_text(all_shots[i], decimals);
+        entries.push_back("Shot " + std::to_string(number) + ": " + own + ", could be " +
+                          *line_scores[i]);
+    }
+    return entries;
+}
+
+std::string Session::line_shot_list() const {
+    std::string text;
+    for (const std::string& entry : line_shot_entries()) {
+        text += (text.empty() ? "" : "\n") + entry;
+    }
+    return text.empty() ? "Line shots: none" : text;
+}
+
+void Session::note_shot_covariance(const CovarianceRow& covariance) {
+    next_covariance_ = covariance;
+}
+
 void Session::add_shot(double x, double y) {
     const bool counts = shot_counts();
+    const CovarianceRow covariance = next_covariance_.value_or(kUnknownCovariance);
+    next_covariance_.reset();
     {
         std::lock_guard lock(lists_mutex_);
         if (counts) {
@@ -119,17 +148,21 @@ void Session::add_shot(double x, double y) {
         last_shot_XY = {x, y};
         if (counts) {
             shots = halvik::add_shot(shots, last_shot_XY);
+            shot_covariances.insert(shot_covariances.begin(), covariance);
         }
         visible_shots = halvik::add_shot(visible_shots, last_shot_XY);
     }
     last_shot = latest_shot();
     last_shot_is_miss_ = false;
+    const auto line =
+        other_possible_score(*target, last_shot_XY[0], last_shot_XY[1], covariance, decimals);
     // A shot always carries a target number; the pipeline appends it before calling us.
     target_numbers_visible.push_back(target_numbers.empty() ? 1 : target_numbers.back());
     if (counts) {
         {
             std::lock_guard lock(lists_mutex_);
             all_shots_decimals.push_back(latest_score_decimal);
+            line_scores.push_back(line);
             record_.push_back({latest_score_decimal, last_shot_XY});
             count_score(last_shot);
         }
@@ -189,6 +222,7 @@ void Session::add_miss() {
             ++shot_counter;
             all_shots_decimals.push_back(0.0);
             record_.push_back({0.0, std::nullopt});
+            line_scores.push_back(std::nullopt);
             count_score(0.0);
         }
         journal_shot(JournalShotKind::miss, 0.0, 0.0);
@@ -231,12 +265,16 @@ void Session::remove_shot_data(int n) {
         --shot_counter;
         all_shots.erase(all_shots.begin() + n - 1);
         all_shots_decimals.erase(all_shots_decimals.begin() + n - 1);
+        if (place < line_scores.size()) line_scores.erase(line_scores.begin() + n - 1);
         record_.erase(record_.begin() + n - 1);
         // The n-th oldest row; once a miss is recorded rows and scores no longer pair up, and
         // a row that does not exist is left alone.
         const long row = static_cast<long>(shots.size()) - n;
         if (row >= 0) {
             shots.erase(shots.begin() + row);
+            if (static_cast<std::size_t>(row) < shot_covariances.size()) {
+                shot_covariances.erase(shot_covariances.begin() + row);
+            }
         }
         if (place < raw.size()) {
             raw.erase(raw.begin() + n - 1);
@@ -263,10 +301,12 @@ void Session::clear_session() {
     std::lock_guard lock(lists_mutex_);
     total_score = 0;
     shots.clear();
+    shot_covariances.clear();
     visible_shots.clear();
     current_string.clear();
     all_shots.clear();
     all_shots_decimals.clear();
+    line_scores.clear();
     series.clear();
     raw.clear();
     temp_adc.clear();
@@ -314,12 +354,14 @@ Session* Session::center_shots() {
 Session& Session::reprint_practise() {
     // Everything needed is copied first: the reset destroys this window and this session.
     const ShotList kept = shots;
+    const std::vector<CovarianceRow> kept_covariances = shot_covariances;
     const std::array<double, 2> kept_correction = parent.link().correction;
     SessionParent& fresh = parent.reset();
     ShootingWindowLink& window = fresh.link();
     Session& session = fresh.session();
     const bool bullet_test_mode = fresh.mainwindow().settings.bullet_test_mode;
-    for (const auto& position : kept) {
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const auto& position = kept[i];
         window.last_temp = 21;
         session.latest_shot_port = 0;
         session.target_numbers.push_back(1);
@@ -332,6 +374,7 @@ Session& Session::reprint_practise() {
                 window.string_count = 1;
             }
         }
+        if (i < kept_covariances.size()) session.note_shot_covariance(kept_covariances[i]);
         session.add_shot(position[0], position[1]);
         session.skip_feed = true;
         window.on_Shot();

@@ -14,6 +14,7 @@
 
 #include "core/serial_port.h"
 #include "core/shot_snapshot.h"
+#include "core/views.h"
 #include "faces/draw_functions.h"
 #include "faces/target_face.h"
 #include "session/session_journal.h"
@@ -53,6 +54,12 @@ class Session : public ShotSnapshotSource {
     void record_frame(const std::array<std::uint16_t, 4>& captures, int temp, int port);
     void append_target_number(int number);
     void add_shot(double x, double y);
+    // The covariance that the next add_shot stores with its position.
+    void note_shot_covariance(const CovarianceRow& covariance);
+    // One entry per line shot, oldest first: "Shot 3: 9, could be 10".
+    std::vector<std::string> line_shot_entries() const;
+    // The entries one to a line, or "Line shots: none".
+    std::string line_shot_list() const;
     // Scores `last_shot_XY` (with the biathlon correction) and returns the counted score.
     double latest_shot();
     void add_miss();
@@ -103,12 +110,16 @@ class Session : public ShotSnapshotSource {
     ShotSnapshot shot_snapshot() const override;
 
     SessionParent& parent;
-    ShotList shots;          // counted positions (mm), newest first
+    ShotList shots;  // counted positions (mm), newest first
+    // The covariance of each of `shots`, row for row (NaN where it is not known).
+    std::vector<CovarianceRow> shot_covariances;
     ShotList visible_shots;  // drawn since the last clear, newest first
     std::vector<double> current_string;
     std::vector<double> all_shots;           // counted scores, oldest first; a miss is 0
     std::vector<double> all_shots_decimals;  // the face's decimal scores, oldest first
-    std::vector<double> series;              // sums of completed strings of ten
+    // With `all_shots`: the other possible score of a line shot, none for other shots and misses.
+    std::vector<std::optional<std::string>> line_scores;
+    std::vector<double> series;  // sums of completed strings of ten
     std::string discipline;
     bool decimals = false;
     double total_score = 0;
@@ -155,6 +166,7 @@ class Session : public ShotSnapshotSource {
     bool replaying_ = false;
     std::optional<bool> replay_counts_;  // how a replayed shot counted when it was recorded
     std::size_t raw_journalled_ = 0;     // frames whose captures went into a journal line
+    std::optional<CovarianceRow> next_covariance_;
 };
 
 }  // namespace halvik

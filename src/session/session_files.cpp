@@ -87,6 +87,10 @@ std::vector<std::pair<std::string, NpyArray>> session_archive(
         raw.insert(raw.end(), row.begin(), row.end());
     }
     const std::vector<std::int64_t> temp(session.temp_adc.begin(), session.temp_adc.end());
+    std::vector<double> covariance;
+    for (const auto& row : session.shot_covariances) {
+        covariance.insert(covariance.end(), row.begin(), row.end());
+    }
     return {
         {"shots", npy_float64(shots, rows_shape(session.shots))},
         {"raw", npy_int64(raw, rows_shape(session.raw))},
@@ -96,6 +100,7 @@ std::vector<std::pair<std::string, NpyArray>> session_archive(
         {"name", npy_text(shooter_name)},
         {"temp", npy_int64(temp, {temp.size()})},
         {"date", npy_text(session.date)},
+        {"covariance", npy_float64(covariance, rows_shape(session.shot_covariances))},
     };
 }
 

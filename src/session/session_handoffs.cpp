@@ -127,7 +127,8 @@ void Session::report() {
         return;
     }
     services_.reports->make_report({discipline, shots, all_shots, main().settings.shooter_name,
-                                    date, decimals, inner_ten_list, *filename});
+                                    date, decimals, inner_ten_list, *filename,
+                                    line_shot_entries()});
 }
 
 void Session::bullet_test_report() {
@@ -160,11 +161,16 @@ void Session::print_shots() {
     // The table pairs each position with its own score, so a miss (a score without a position)
     // must not shift the scores of the later shots.
     std::vector<double> positioned_scores;
-    for (const ShotSnapshotEntry& entry : shot_snapshot().shots) {
-        if (entry.position) positioned_scores.push_back(entry.score);
+    std::vector<std::string> positioned_lines;
+    const auto entries = shot_snapshot().shots;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].position) continue;
+        positioned_scores.push_back(entries[i].score);
+        positioned_lines.push_back(i < line_scores.size() ? line_scores[i].value_or("") : "");
     }
     services_.reports->print_shots_report({title, positioned_scores, shots, *filename,
-                                           settings.printer_X, settings.printer_Y, caliber});
+                                           settings.printer_X, settings.printer_Y, caliber,
+                                           shot_covariances, positioned_lines});
 }
 
 }  // namespace halvik

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/shot_snapshot.h"
+#include "core/views.h"
 #include "faces/draw_functions.h"
 
 namespace halvik {
@@ -49,6 +50,7 @@ struct SessionReport {
     bool decimals = false;
     std::vector<int> inner_tens;  // `inner_ten_list`
     std::string filename;
+    std::vector<std::string> line_shots;  // "Shot 3: 9, could be 10", listed below the table
 };
 
 struct BulletTestReport {
@@ -70,6 +72,8 @@ struct ShotsPrintout {
     double X_scale = 1.0;  // setting `printer_X`
     double Y_scale = 1.0;  // setting `printer_Y`
     double caliber = 4.5;
+    std::vector<CovarianceRow> covariances;  // row for row with `shots`
+    std::vector<std::string> line_scores;    // with `shot_values`: a line shot's other score
 };
 
 class ReportWriter {

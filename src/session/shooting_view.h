@@ -95,6 +95,7 @@ struct ScoreCell {
     int row = 0;
     int column = 0;
     std::string text;
+    bool line = false;  // a line shot: the cell carries a small sign
     bool operator==(const ScoreCell&) const = default;
 };
 

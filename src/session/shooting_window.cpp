@@ -365,6 +365,14 @@ void ShootingWindow::set_status_colour(const Colour& colour) {
 void ShootingWindow::add_cell(const ScoreCell& cell) {
     if (!scoreboard_) return;
     auto* widget = new QLabel(qt(cell.text), scoreboard_->parentWidget());
+    if (cell.line) {
+        // A line shot: a small "L" in the cell's corner; the score and colours stay as they are.
+        auto* sign = new QLabel("L", widget);
+        sign->setObjectName("line_sign");
+        set_point_size(sign, std::max(6, setup_.scoreboard_fontsize / 2));
+        sign->move(3, 1);
+        widget->setToolTip("Line shot");
+    }
     widget->setAlignment(Qt::AlignCenter);
     const int size = setup_.scoreboard_fontsize;
     switch (cell.kind) {

@@ -262,7 +262,7 @@ void Settings::build_light(QWidget* column) {
 void Settings::build_check_boxes(QWidget* column) {
     Settings_data& s = station_.mainwindow().settings;
     auto* list = new QVBoxLayout(column);
-    const std::array<std::pair<const char*, bool*>, 7> boxes = {{
+    const std::array<std::pair<const char*, bool*>, 8> boxes = {{
         {"Use decimals on pistol", &s.airpistol_decimals},
         {"Use decimals on rifle", &s.airrifle_decimals},
         {"Voice Command", &s.voice},
@@ -271,6 +271,7 @@ void Settings::build_check_boxes(QWidget* column) {
         {"Accept commands only from the master address", &s.accept_only_master_address},
         {"Timer control", &s.timer},
         {"Allways use same treshold", &s.use_same_treshold},
+        {"Precise location", &s.precise_location},
     }};
     for (const auto& [text, setting] : boxes) {
         auto* box = new QCheckBox(text, column);

@@ -35,7 +35,7 @@ std::vector<std::string> lines_of(const std::string& content) {
 // A complete file that differs from the defaults in every stored field.
 const std::string kCustomFile =
     "True\nFalse\nTrue\nAnna\nClub\n/tmp/backup.txt\nW\n200\n10.0.0.5\nTrue\n3\n5\nTrue\n"
-    "87.5\n99\nTrue\nTrue\nTrue";
+    "87.5\n99\nTrue\nTrue\nTrue\nTrue";
 
 class SettingsFile : public ::testing::Test {
   protected:
@@ -50,7 +50,7 @@ TEST_F(SettingsFile, missing_file_is_written_at_once_with_the_defaults) {
     EXPECT_TRUE(console.contains("Settings file did not exist, saving new"));
     EXPECT_EQ(read_all(file()),
               "False\nTrue\nFalse\nJohn Shooter\nShooting club\n./halvik_backup.txt\nM\n120\n"
-              "192.168.1.100\nFalse\n1\n2\nFalse\n100\n155\nFalse\nFalse\nFalse");
+              "192.168.1.100\nFalse\n1\n2\nFalse\n100\n155\nFalse\nFalse\nFalse\nFalse");
 }
 
 TEST_F(SettingsFile, complete_file_is_read_and_written_back_byte_exactly) {
@@ -77,10 +77,25 @@ TEST_F(SettingsFile, complete_file_is_read_and_written_back_byte_exactly) {
     EXPECT_TRUE(settings.timer);
     EXPECT_TRUE(settings.use_same_treshold);
     EXPECT_TRUE(settings.accept_only_master_address);
+    EXPECT_TRUE(settings.precise_location);
 
     std::filesystem::remove(file());
     settings.save_settings();
     EXPECT_EQ(read_all(file()), kCustomFile);
+}
+
+TEST_F(SettingsFile, a_file_of_seventeen_lines_is_complete_and_gains_the_new_line_on_save) {
+    // Written before precise location existed: nothing is repaired, the new field is off.
+    const std::string older = kCustomFile.substr(0, kCustomFile.rfind('\n'));
+    write_all(file(), older);
+    testing::ConsoleCapture console;
+    Settings_data settings(dir.data_dir());
+    EXPECT_FALSE(console.contains("saving new"));
+    EXPECT_EQ(read_all(file()), older);
+    EXPECT_TRUE(settings.use_same_treshold);
+    EXPECT_FALSE(settings.precise_location);
+    settings.save_settings();
+    EXPECT_EQ(read_all(file()), older + "\nFalse");
 }
 
 TEST_F(SettingsFile, scale_read_back_is_written_as_a_decimal_number) {
@@ -152,25 +167,33 @@ TEST_F(SettingsFile, damaged_files_keep_what_was_read_and_are_rewritten) {
         EXPECT_EQ(settings.airpistol_decimals, c.airpistol_decimals);
         const auto written = lines_of(read_all(file()));
         if (c.rewritten) {
-            ASSERT_EQ(written.size(), 18u);
+            ASSERT_EQ(written.size(), 19u);
             EXPECT_EQ(written[7], std::to_string(c.brightness));
             EXPECT_EQ(written[3], c.shooter);
         }
     }
 }
 
-TEST_F(SettingsFile, a_file_from_before_the_master_only_line_reads_with_it_off) {
-    const std::string older = kCustomFile.substr(0, kCustomFile.rfind('\n'));
-    write_all(file(), older);
-    testing::ConsoleCapture console;
-    Settings_data settings(dir.data_dir());
-    EXPECT_FALSE(console.contains("saving new"));
-    EXPECT_EQ(read_all(file()), older);  // not rewritten
-    EXPECT_TRUE(settings.use_same_treshold);
-    EXPECT_FALSE(settings.accept_only_master_address);
+// Lines were appended over time (18: master address only, 19: precise location); a file from
+// before either reads with them off, is not rewritten, and gains them when saved.
+TEST_F(SettingsFile, a_file_from_before_the_appended_lines_reads_with_them_off) {
+    const auto all = lines_of(kCustomFile);
+    for (const std::size_t kept : {17u, 18u}) {
+        SCOPED_TRACE(kept);
+        std::string older;
+        for (std::size_t i = 0; i < kept; ++i) older += (i ? "\n" : "") + all[i];
+        write_all(file(), older);
+        testing::ConsoleCapture console;
+        Settings_data settings(dir.data_dir());
+        EXPECT_FALSE(console.contains("saving new"));
+        EXPECT_EQ(read_all(file()), older);  // not rewritten
+        EXPECT_TRUE(settings.use_same_treshold);
+        EXPECT_EQ(settings.accept_only_master_address, kept >= 18);
+        EXPECT_FALSE(settings.precise_location);
 
-    settings.save_settings();
-    EXPECT_EQ(read_all(file()), older + "\nFalse");
+        settings.save_settings();
+        EXPECT_EQ(read_all(file()), older + (kept == 17 ? "\nFalse\nFalse" : "\nFalse"));
+    }
 }
 
 // The range master's "default" and "debug" save the settings, but an address the station learned
@@ -252,7 +275,8 @@ TEST_F(SettingsFile, a_repair_keeps_every_field_that_parsed_and_names_the_reset_
         {custom_file_with(11, "3.5"), "Settings file damaged, reset to defaults: lane"},
         {"True\nFalse\nTrue\nAnna\nClub\nb.txt\nW\n200\n10.0.0.5\nTrue\n3",
          "Settings file damaged, reset to defaults: band_move_airpistol, factory_mode, scale, "
-         "sensitivity, timer, use_same_treshold, accept_only_master_address"},
+         "sensitivity, timer, use_same_treshold, accept_only_master_address, "
+         "precise_location"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.warning);
@@ -264,7 +288,7 @@ TEST_F(SettingsFile, a_repair_keeps_every_field_that_parsed_and_names_the_reset_
         EXPECT_EQ(settings.shooter_name, "Anna");
         EXPECT_EQ(settings.master_ip_address, "10.0.0.5");
         EXPECT_TRUE(settings.allow_ip);
-        EXPECT_EQ(lines_of(read_all(file())).size(), 18u);
+        EXPECT_EQ(lines_of(read_all(file())).size(), 19u);
     }
     // Two bad number lines: both named, the lines between them kept.
     auto lines = lines_of(custom_file_with(8, "x"));

@@ -35,8 +35,9 @@ QJsonObject load_with_numpy(const std::filesystem::path& archive) {
         "       'stored': all(i.compress_type == 0 for i in z.infolist())}\n"
         "for k in d.files:\n"
         "    a = d[k]\n"
+        "    v = np.nan_to_num(a, nan=-999.0) if a.dtype.kind == 'f' else a\n"  // JSON has no NaN
         "    out[k] = {'shape': list(a.shape), 'kind': a.dtype.kind,\n"
-        "              'size': a.dtype.itemsize, 'value': a.tolist()}\n"
+        "              'size': a.dtype.itemsize, 'value': v.tolist()}\n"
         "print(json.dumps(out))\n";
     const auto script_path = archive.parent_path() / "describe.py";
     {
@@ -80,6 +81,7 @@ TEST(NpzArchive, numpy_loads_every_array_with_its_shape_type_and_values) {
     FakeWindow& w = station.open_window();
     Session& s = w.session();
     s.record_frame({100, 200, 300, 40000}, 175, 0);
+    s.note_shot_covariance({4e-5, 2.5e-5, -1e-5});
     s.add_shot(9.5, 1.25);
     s.record_frame({500, 600, 700, 800}, 181, 0);
     s.add_shot(8.25, -3.5);
@@ -98,7 +100,7 @@ TEST(NpzArchive, numpy_loads_every_array_with_its_shape_type_and_values) {
     for (const QJsonValue& v : a["order"].toArray()) order << v.toString();
     EXPECT_EQ(order.join(",").toStdString(),
               "shots.npy,raw.npy,timestamps.npy,discipline.npy,scores.npy,name.npy,temp.npy,"
-              "date.npy");
+              "date.npy,covariance.npy");
 
     const QJsonObject shots = a["shots"].toObject();
     EXPECT_EQ(shape(shots), (std::vector<int>{2, 2}));
@@ -125,6 +127,13 @@ TEST(NpzArchive, numpy_loads_every_array_with_its_shape_type_and_values) {
     EXPECT_EQ(name["kind"].toString(), "U");
     EXPECT_EQ(name["value"].toString().toStdString(), "Åsa Skytt");
     EXPECT_EQ(a["date"].toObject()["value"].toString().toStdString(), "17-Dec-2026");
+
+    // Row for row with the shots; the second shot came without one: NaN.
+    const QJsonObject covariance = a["covariance"].toObject();
+    EXPECT_EQ(shape(covariance), (std::vector<int>{2, 3}));
+    EXPECT_EQ(covariance["kind"].toString(), "f");
+    EXPECT_EQ(numbers(covariance["value"]),
+              (std::vector<double>{-999, -999, -999, 4e-5, 2.5e-5, -1e-5}));
 }
 
 TEST(NpzArchive, one_shot_is_a_vector_of_two_and_no_frame_an_empty_vector) {
@@ -164,6 +173,7 @@ TEST(NpzArchive, archives_written_by_numpy_read_back_including_compressed_and_fo
     EXPECT_EQ(read.name, "Åsa");
     EXPECT_EQ(read.temp, (std::vector<int>{175, 176}));
     EXPECT_EQ(read.date, "1-Jan-2026");
+    EXPECT_TRUE(read.covariance.empty());  // written before the member existed
 }
 
 }  // namespace

@@ -255,6 +255,35 @@ TEST_F(WhenShot, slow_timer_family_locates_within_its_tolerance) {
     EXPECT_NEAR(window.shots[0].y, 75, 0.3);
 }
 
+// Largest residual of the main crossing's two equations at p, with the path differences of
+// the frame's counts (M2-M4, or M2-M3 on a supersonic target).
+double crossing_residual(const CalibrationRecord& c, const SyntheticFrame& fr, double f, Point p,
+                         bool supersonic = false) {
+    const double mm_per_count = 344.0 * 1000 / f;
+    auto d = [&](double x, double y) { return std::hypot(p.x - x, p.y - y); };
+    const double s13 = (fr.ICR1 - fr.ICR4) * mm_per_count;
+    const double r13 = d(c.M1x, c.M1y) - d(c.M3x, c.M3y) - s13;
+    const double r2 = supersonic
+                          ? d(c.M2x, c.M2y) - d(c.M3x, c.M3y) - (fr.ICR3 - fr.ICR4) * mm_per_count
+                          : d(c.M2x, c.M2y) - d(c.M4x, c.M4y) - (fr.ICR3 - fr.ICR5) * mm_per_count;
+    return std::max(std::abs(r13), std::abs(r2));
+}
+
+TEST_F(WhenShot, precise_location_puts_the_shot_on_the_crossing_of_its_counts) {
+    const auto plain = frame_at(33.3, -47.1, 175, 10000.3);
+    shoot(plain);
+    mw.settings.precise_location = true;
+    const auto precise = frame_at(-61.7, 12.9, 175, 20000.6);
+    shoot(precise);
+    ASSERT_EQ(window.shots.size(), 2u);
+    const CalibrationRecord& c = mw.cal_data[0];
+    // The search stops within its tolerance; the refinement reaches the crossing.
+    EXPECT_GT(crossing_residual(c, plain, mw.f, {window.shots[0].x, window.shots[0].y}), 1e-6);
+    EXPECT_LT(crossing_residual(c, precise, mw.f, {window.shots[1].x, window.shots[1].y}), 1e-9);
+    EXPECT_EQ(window.status_text, "Detection accuracy OK");
+    EXPECT_FALSE(console.contains("did not converge"));
+}
+
 TEST(MachCorrection, supersonic_sound_front_travels_at_c_over_cos_mu) {
     EXPECT_NEAR(*mach_corrected_speed(344, 688), 344 / std::cos(pi / 6), 1e-6);
     EXPECT_NEAR(*mach_corrected_speed(344, 688), 397.2, 0.05);
@@ -309,6 +338,21 @@ TEST_F(SupersonicTarget, main_crossing_pairs_m1_m3_with_m2_m3_and_ignores_m4s_po
     EXPECT_NEAR(window.shots[0].x, 20, 0.2);
     EXPECT_NEAR(window.shots[0].y, -30, 0.2);
     EXPECT_EQ(window.status_text, "Bullet speed:1000.000000");
+}
+
+TEST_F(SupersonicTarget, precise_location_refines_the_m1_m3_m2_m3_crossing) {
+    mw.settings.precise_location = true;
+    const double front = 344.0 / std::cos(std::asin(344.0 / 1000.0));
+    auto fr = frame_for_shot(20, -30, mw.cal_data[0], mw.f, 175, 10000, front);
+    fr.ICR5 = static_cast<std::uint16_t>(fr.ICR4 + 400);
+    shoot(fr);
+    ASSERT_EQ(window.shots.size(), 1u) << window.status_text;
+    const double mm_per_count = front * 1000 / mw.f;
+    const CalibrationRecord& c = mw.cal_data[0];
+    const Point p{window.shots[0].x, window.shots[0].y};
+    auto d = [&](double x, double y) { return std::hypot(p.x - x, p.y - y); };
+    EXPECT_NEAR(d(c.M1x, c.M1y) - d(c.M3x, c.M3y), (fr.ICR1 - fr.ICR4) * mm_per_count, 1e-6);
+    EXPECT_NEAR(d(c.M2x, c.M2y) - d(c.M3x, c.M3y), (fr.ICR3 - fr.ICR4) * mm_per_count, 1e-6);
 }
 
 TEST_F(SupersonicTarget, bullet_speed_that_cannot_be_formed_means_no_shot_detected) {
@@ -490,6 +534,13 @@ TEST_F(WhenShot, shooting_distance_scales_the_position_and_target_number_is_reco
         EXPECT_NEAR(window.shots[0].y, -40 * c.factor, 0.05 * c.factor) << c.scale;
     }
     EXPECT_EQ(window.target_numbers, (std::vector<int>{7, 7, 7}));
+    // Each shot came with its covariance, scaled twice by the distance factor.
+    ASSERT_EQ(window.covariances.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_GT(window.covariances[i][0], 0) << i;
+    EXPECT_NEAR(window.covariances[1][0], 4 * window.covariances[0][0],
+                1e-9 * window.covariances[0][0]);
+    EXPECT_NEAR(window.covariances[2][1], window.covariances[0][1] / 4,
+                1e-9 * window.covariances[0][1]);
 }
 
 TEST(ShootingDistance, position_is_divided_by_the_distance_ratio_without_rounding_drift) {

@@ -59,6 +59,31 @@ TEST(GeneralMatchScoreboard, inner_ten_shows_x_only_in_integer_scoring) {
     }
 }
 
+TEST(GeneralMatchScoreboard, a_line_shot_is_marked_kept_and_listed_by_key_L) {
+    ShootingStation station;  // integer scoring; the test face scores a shot by its x
+    station.open();
+    station.window().on_key("L");
+    // A 9 whose region (0.05 mm to its 95 % edge) reaches the 10 at x = 10.
+    station.window().note_shot_covariance({4e-4, 4e-4, 0});
+    station.shoot(9.98);
+    station.window().note_shot_covariance({4e-4, 4e-4, 0});
+    station.shoot(7.5);
+    station.shoot(9.99);  // no covariance: not known to be a line shot
+
+    const auto& cells = station.view().cells;
+    ASSERT_GE(cells.size(), 4u);
+    std::vector<bool> marked;
+    for (const ScoreCell& c : cells) {
+        if (c.kind == CellKind::Score) marked.push_back(c.line);
+    }
+    EXPECT_EQ(marked, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(station.session().all_shots, (std::vector<double>{9, 7, 9}));  // scores unchanged
+    station.window().on_key("L");
+    EXPECT_EQ(station.prompter.messages,
+              (std::vector<std::string>{"Line shots|Line shots: none",
+                                        "Line shots|Shot 1: 9, could be 10"}));
+}
+
 TEST(GeneralMatchScoreboard, removing_shot_4_of_13_redraws_the_rest_and_the_two_newest) {
     ShootingStation station;
     station.open();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -136,7 +137,7 @@ TEST(SessionArchive, shapes_follow_the_number_of_rows) {
     std::vector<std::string> keys;
     for (const auto& member : session_archive(s, 2, "Ann", {})) keys.push_back(member.first);
     EXPECT_EQ(keys, (std::vector<std::string>{"shots", "raw", "timestamps", "discipline", "scores",
-                                              "name", "temp", "date"}));
+                                              "name", "temp", "date", "covariance"}));
 }
 
 TEST(SessionArchive, save_all_appends_the_extension_and_cancel_writes_nothing) {
@@ -185,6 +186,7 @@ TEST(SessionArchive, archive_reads_back_as_written) {
     s.add_shot(10.4, 0.25);
     s.add_miss();
     s.record_frame({5, 6, 7, 8}, 180, 0);
+    s.note_shot_covariance({1e-4, 2e-4, 3e-5});
     s.add_shot(9.8, -1.5);
     w.timestamp_list = {4, 9, 15};
     const auto path = station.data.root() / "back.npz";
@@ -199,6 +201,10 @@ TEST(SessionArchive, archive_reads_back_as_written) {
     EXPECT_EQ(read.name, "Åsa");
     EXPECT_EQ(read.temp, (std::vector<int>{175, 180}));
     EXPECT_EQ(read.date, "17-Dec-2026");
+    // Newest first like the shots; the first shot came without a covariance.
+    ASSERT_EQ(read.covariance.size(), 2u);
+    EXPECT_EQ(read.covariance[0], (std::array<double, 3>{1e-4, 2e-4, 3e-5}));
+    EXPECT_TRUE(std::isnan(read.covariance[1][0]));
 }
 
 TEST(SessionArchive, single_rows_and_empty_lists_read_back_as_rows) {

@@ -167,6 +167,7 @@ Session& twelve_shots_with_inner_tens(FakeStation& station) {
     Session& s = station.open_window().session();
     for (int n = 1; n <= 12; ++n) {
         const bool inner = n == 2 || n == 5 || n == 12;
+        s.note_shot_covariance({n * 1e-4, 0, 0});  // tells the shots apart
         s.add_shot(inner ? 10.5 : static_cast<double>(n % 9) + 1.0, inner ? kInner : kPlain);
         s.record_frame({static_cast<std::uint16_t>(n), 0, 0, 0}, 175, 0);
     }
@@ -206,6 +207,11 @@ TEST(SessionRemoval, removal_deletes_the_shots_rows_rebuilds_strings_and_updates
     EXPECT_EQ(s.all_shots.size(), 11u);
     EXPECT_EQ(s.shots.size(), 11u);
     EXPECT_EQ(std::count(s.shots.begin(), s.shots.end(), oldest_third_row), 0);
+    // Its covariance went with it; the others stay paired with their shots, newest first.
+    ASSERT_EQ(s.shot_covariances.size(), 11u);
+    EXPECT_DOUBLE_EQ(s.shot_covariances[0][0], 12e-4);
+    EXPECT_DOUBLE_EQ(s.shot_covariances[8][0], 4e-4);
+    EXPECT_DOUBLE_EQ(s.shot_covariances[9][0], 2e-4);
     ASSERT_EQ(s.raw.size(), 11u);
     EXPECT_EQ(s.raw[2][0], 4);  // the row of the third frame went
     // Shot 11 moved into the first string, whose sum changed by the difference.

@@ -32,6 +32,9 @@ class RecordingShootingWindow : public ShootingWindowLink {
         shots.push_back({x, y});
         calls.push_back("add_shot");
     }
+    void note_shot_covariance(const CovarianceRow& covariance) override {
+        covariances.push_back(covariance);
+    }
     void add_miss() override { calls.push_back("add_miss"); }
     void set_status(const std::string& text, const Colour& colour) override {
         status_text = text;
@@ -62,6 +65,7 @@ class RecordingShootingWindow : public ShootingWindowLink {
 
     std::vector<std::string> calls;
     std::vector<Shot> shots;
+    std::vector<CovarianceRow> covariances;
     std::vector<Frame> frames;
     std::vector<int> target_numbers;
     std::vector<std::string> status_writes;

@@ -79,6 +79,34 @@ TEST(LocateTool, prints_the_position_of_a_frame_with_four_decimals) {
     EXPECT_NEAR(w.y, -20, 0.05);
 }
 
+TEST(LocateTool, precise_puts_the_position_on_the_crossing_of_the_frames_counts) {
+    const CalibrationRecord c;
+    struct Case {
+        QStringList options;
+        double f;
+    };
+    for (const Case& k : {Case{{"--precise"}, kDefaultTimerRate},
+                          Case{{"--fw", "1500", "--precise"}, kSlowTimerRate}}) {
+        const auto fr = frame_for_shot(-37.5, 52.25, c, k.f, 175, 12345.4);
+        const double mm_per_count = 344.0 * 1000 / k.f;
+        auto residual = [&](const Printed& p) {
+            auto d = [&](double x, double y) { return std::hypot(p.x - x, p.y - y); };
+            return std::max(
+                std::abs(d(c.M1x, c.M1y) - d(c.M3x, c.M3y) - (fr.ICR1 - fr.ICR4) * mm_per_count),
+                std::abs(d(c.M2x, c.M2y) - d(c.M4x, c.M4y) - (fr.ICR3 - fr.ICR5) * mm_per_count));
+        };
+        QStringList plain_options = k.options;
+        plain_options.removeAll("--precise");
+        const Printed plain = parse(run_locate(fr, plain_options).out);
+        const auto run = run_locate(fr, k.options);
+        ASSERT_EQ(run.exit_code, 0) << run.out;
+        const Printed precise = parse(run.out);
+        // Printed with four decimals: the crossing to the rounding of its coordinates.
+        EXPECT_LT(residual(precise), 2e-4) << k.options.join(" ").toStdString();
+        EXPECT_GT(residual(plain), 1e-3) << k.options.join(" ").toStdString();
+    }
+}
+
 TEST(LocateTool, shot_without_a_control_figure_prints_a_dash_for_it) {
     // Microphone 3's capture is 52 mm early: the main crossing exists, one side crossing not.
     const auto run = run_locate(SyntheticFrame{11685, 18993, 20260, 19092, 175});

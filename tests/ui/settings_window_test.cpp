@@ -232,6 +232,8 @@ TEST_F(SettingsWindowTest,
     EXPECT_FALSE(master_only->isChecked());
     master_only->setChecked(true);
     EXPECT_TRUE(settings->accept_only_master_address);
+    window->check_box("Precise location")->setChecked(true);
+    EXPECT_TRUE(settings->precise_location);
     allow_remote_control(*station);
     settings->allow_ip = false;
     window->check_box("Allow remote control")->setChecked(true);

@@ -20,6 +20,8 @@ int calibrate(const Args& args);
 int report(const Args& args);
 int shots_report(const Args& args);
 int ammo_report(const Args& args);
+int accuracy(const Args& args);
+int witness(const Args& args);
 
 struct Subcommand {
     std::string_view name;
@@ -30,7 +32,9 @@ struct Subcommand {
 constexpr Subcommand subcommands[] = {
     {"face", "face CLASS [--shot X,Y[,N]]... [--calibre MM] [--numbers] -o FILE.png", face},
     {"score", "score CLASS X Y", score},
-    {"locate", "locate [--cal FILE] [--fw VERSION] (ICR1 ICR3 ICR4 ICR5 TEMP | --session FILE.npz)",
+    {"locate",
+     "locate [--precise] [--cal FILE] [--fw VERSION] (ICR1 ICR3 ICR4 ICR5 TEMP | --session "
+     "FILE.npz)",
      locate},
     {"calibrate",
      "calibrate ARCHIVE.npz [DISTANCES.csv] [--fw VERSION] [--mode all|v] [--cal FILE] [-o FILE]",
@@ -41,6 +45,11 @@ constexpr Subcommand subcommands[] = {
      shots_report},
     {"ammo-report", "ammo-report SESSION.npz --discipline ID [--comment TEXT] -o FILE.pdf",
      ammo_report},
+    {"accuracy",
+     "accuracy [--fw N] [--shots N] [--precise] [--temp C] [--cal FILE] [--face CLASS] "
+     "[--csv FILE] -o FILE.pdf",
+     accuracy},
+    {"witness", "witness SESSION.npz DISTANCES.csv [--fw N] [--precise] [--paper MM]", witness},
 };
 
 int usage() {

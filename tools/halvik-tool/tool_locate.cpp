@@ -1,8 +1,9 @@
-// halvik-tool locate [--cal FILE] [--fw VERSION] ICR1 ICR3 ICR4 ICR5 TEMP: runs the station's
-// acceptance arithmetic on one saved frame and prints "x y self_deviation" in mm with four
-// decimals ("-" when no control figure exists), or the text the station would show instead.
+// halvik-tool locate [--precise] [--cal FILE] [--fw VERSION] ICR1 ICR3 ICR4 ICR5 TEMP: runs the
+// station's acceptance arithmetic on one saved frame and prints "x y self_deviation" in mm with
+// four decimals ("-" when no control figure exists), or the text the station would show instead.
 // halvik-tool locate --session SESSION.npz [--cal FILE] [--fw VERSION]: the same for every frame
-// of a saved session, one line per frame, oldest first as the archive keeps them.
+// of a saved session, one line per frame, oldest first as the archive keeps them. --precise
+// refines the main crossing as the station's "Precise location" setting does.
 
 #include <cstdio>
 #include <filesystem>
@@ -21,9 +22,10 @@ namespace {
 
 int locate_usage() {
     std::fprintf(stderr,
-                 "usage: halvik-tool locate [--cal FILE] [--fw VERSION] ICR1 ICR3 ICR4 "
-                 "ICR5 TEMP\n"
-                 "       halvik-tool locate --session SESSION.npz [--cal FILE] [--fw VERSION]\n");
+                 "usage: halvik-tool locate [--precise] [--cal FILE] [--fw VERSION] ICR1 ICR3 "
+                 "ICR4 ICR5 TEMP\n"
+                 "       halvik-tool locate --session SESSION.npz [--precise] [--cal FILE] "
+                 "[--fw VERSION]\n");
     return 2;
 }
 
@@ -96,9 +98,12 @@ int locate(const std::vector<std::string>& args) {
     CalibrationRecord cal;
     std::uint16_t version = 0;
     std::optional<std::filesystem::path> session;
+    bool precise = false;
     std::vector<std::string> values;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--cal" || args[i] == "--fw" || args[i] == "--session") {
+        if (args[i] == "--precise") {
+            precise = true;
+        } else if (args[i] == "--cal" || args[i] == "--fw" || args[i] == "--session") {
             if (i + 1 >= args.size()) return locate_usage();
             const std::string& value = args[++i];
             if (args[i - 1] == "--session") {
@@ -119,6 +124,7 @@ int locate(const std::vector<std::string>& args) {
     LocateInput in;
     in.cal = cal;
     in.fw_version = version;
+    in.precise = precise;
     in.f = timer_rate_for_version(version, kDefaultTimerRate);
     if (session) {
         if (!values.empty()) return locate_usage();

@@ -108,9 +108,10 @@ int shots_report(const std::vector<std::string>& args) {
         NoOpener opener;
         // One value per position: the station's list of decimal scores holds the misses too,
         // which would shift every later row against its position.
-        return finished(print_shots_report(title, s.position_decimals, s.archive.shots, o->output,
-                                           *x_scale, *y_scale, o->discipline->caliber, opener),
-                        *o);
+        return finished(
+            print_shots_report(title, s.position_decimals, s.archive.shots, o->output, *x_scale,
+                               *y_scale, o->discipline->caliber, opener, s.archive.covariance),
+            *o);
     });
 }
 
