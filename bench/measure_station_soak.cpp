@@ -16,7 +16,7 @@
 #include "core/clock.h"
 #include "core/main_window.h"
 #include "core/prompter.h"
-#include "session/shooting_window.h"
+#include "ui/shooting_window.h"
 #include "session/station_shell.h"
 
 namespace halvik {
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     SteadyClock clock;
     SilentPrompter prompter;
     QuietShell shell;
-    auto* window = new ShootingWindow({main, clock, prompter, shell, {}});
+    auto* window = open_shooting_view({main, clock, prompter, shell, {}}, {});
     window->show();
     general_match& logic = window->logic();
 

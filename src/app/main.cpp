@@ -3,12 +3,11 @@
 #include <QApplication>
 #include <QEvent>
 
-#include "target_link/qt_clock.h"
-#include "target_link/qt_serial_port.h"
-#include "target_link/serial_ports.h"
-#include "windows/qt_prompter.h"
-#include "windows/qt_station_windows.h"
-#include "windows/station.h"
+#include "station/qt_devices.h"
+#include "station/station.h"
+#include "ui/charts/histogram_view.h"
+#include "ui/qt_prompter.h"
+#include "ui/qt_station_windows.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -16,14 +15,13 @@ int main(int argc, char** argv) {
     // Hiding the main window behind a dialog must not end the program; closing it does.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    halvik::QtSerialPortFactory factory;
-    halvik::QtClock clock;
+    halvik::QtStationDevices devices;
+    halvik::ChartHistogramRenderer histogram;
     halvik::QtPrompter prompter;
     halvik::QtStationWindows windows(&prompter);
     int result = 0;
     {
-        halvik::Station station(
-            {factory, clock, prompter, halvik::system_port_lister(factory, clock)}, windows);
+        halvik::Station station(devices.devices(prompter, histogram), windows);
         station.start();
         result = QApplication::exec();
         // The windows refer to the station: they go first.

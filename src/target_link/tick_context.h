@@ -27,7 +27,4 @@ struct PollTick {
     ShotHandler shot_handler;
 };
 
-// when_shot of the main window, pausing on the given clock.
-ShotHandler when_shot_handler(MainWindow& mw, Clock& clock);
-
 }  // namespace halvik

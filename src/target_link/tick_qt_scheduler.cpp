@@ -8,8 +8,12 @@ namespace halvik {
 QtTickScheduler::QtTickScheduler(std::function<void()> run)
     : run_(std::move(run)), timer_(std::make_unique<QTimer>()) {
     timer_->setSingleShot(true);
-    QObject::connect(timer_.get(), &QTimer::timeout, [this] { run_(); });
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] {
+        if (run_) run_();
+    });
 }
+
+QtTickScheduler::QtTickScheduler() : QtTickScheduler(std::function<void()>{}) {}
 
 QtTickScheduler::~QtTickScheduler() = default;
 
@@ -19,6 +23,10 @@ void QtTickScheduler::schedule_tick(int delay_ms) {
 
 void QtTickScheduler::cancel_tick() {
     timer_->stop();
+}
+
+void QtTickScheduler::bind(std::function<void()> run) {
+    run_ = std::move(run);
 }
 
 bool QtTickScheduler::pending() const {

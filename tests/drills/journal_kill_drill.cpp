@@ -20,7 +20,7 @@
 #include "core/console.h"
 #include "core/main_window.h"
 #include "firmware_model.h"
-#include "location/when_shot.h"
+#include "station/when_shot.h"
 #include "protocol/shot_frame.h"
 #include "session/general_match.h"
 #include "session/general_match_fakes.h"

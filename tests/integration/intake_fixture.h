@@ -8,6 +8,7 @@
 
 #include "link_fixture.h"
 #include "protocol/firmware.h"
+#include "station/shot_handler.h"
 #include "support/recording_shooting_window.h"
 #include "target_link/check_serial.h"
 #include "target_link/frame_intake.h"

@@ -8,9 +8,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include "station/qt_devices.h"
+#include "station/station.h"
 #include "target_link/last_port_file.h"
+#include "ui/charts/histogram_view.h"
 #include "ui/recording_station_windows.h"
-#include "windows/station.h"
 
 namespace halvik::testing {
 namespace {
@@ -36,6 +38,8 @@ class StationOnTarget : public ::testing::Test {
     ScriptedPrompter prompter;
     NoFileOpener opener;
     RecordingStationWindows windows;
+    QtStationParts parts;
+    ChartHistogramRenderer histogram;
     int list_calls = 0;
 };
 
@@ -58,7 +62,7 @@ TEST_F(StationOnTarget, connects_through_the_last_port_and_reads_version_and_cal
                          ++list_calls;
                          return std::vector<std::string>{};
                      },
-                     &opener},
+                     parts.scheduler, parts.ui_poster, histogram, &opener},
                     windows);
     station.start();
     EXPECT_EQ(windows.view.info_labels, std::vector<std::string>{"Connecting on yellow"});
@@ -91,7 +95,8 @@ TEST_F(StationOnTarget, connects_through_the_last_port_and_reads_version_and_cal
 }
 
 TEST_F(StationOnTarget, no_target_anywhere_leaves_no_target_on_red_and_the_window_usable) {
-    Station station({factory, clock, prompter, [] { return std::vector<std::string>{}; }, &opener},
+    Station station({factory, clock, prompter, [] { return std::vector<std::string>{}; },
+                     parts.scheduler, parts.ui_poster, histogram, &opener},
                     windows);
     station.start_window();
     station.connect_and_start_ticks();

@@ -16,9 +16,9 @@
 #include "match/programs.h"
 #include "match/window_phases.h"
 #include "session/general_match_fakes.h"
+#include "station/shot_handler.h"
 #include "support/synthetic_frame.h"
 #include "target_link/check_serial.h"
-#include "target_link/tick_context.h"
 
 namespace halvik::testing {
 

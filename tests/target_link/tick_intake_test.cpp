@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "location/geometry.h"
-#include "location/when_shot.h"
+#include "station/shot_handler.h"
+#include "station/when_shot.h"
 #include "support/synthetic_frame.h"
 #include "tick_fixture.h"
 

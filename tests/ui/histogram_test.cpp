@@ -6,9 +6,9 @@
 
 #include "qt_app.h"
 #include "reports/histogram.h"
-#include "reports/histogram_view.h"
 #include "reports/pdf_document.h"
 #include "support/temp_data_dir.h"
+#include "ui/charts/histogram_view.h"
 
 namespace halvik {
 namespace {

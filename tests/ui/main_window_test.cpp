@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "match/match_settings_dialog.h"
 #include "range_link/range_link.h"
-#include "session/practise_settings_dialog.h"
+#include "ui/match_settings_dialog.h"
+#include "ui/practise_settings_dialog.h"
+#include "ui/qt_station_windows.h"
+#include "ui/settings_window.h"
 #include "ui/station_fixture.h"
-#include "windows/qt_station_windows.h"
-#include "windows/settings_window.h"
 
 namespace halvik::testing {
 namespace {

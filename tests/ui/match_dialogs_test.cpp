@@ -7,10 +7,10 @@
 #include <QTest>
 
 #include "core/main_window.h"
-#include "match/match_settings_dialog.h"
-#include "match/select_sequence_dialog.h"
 #include "session/general_match_fakes.h"
+#include "ui/match_settings_dialog.h"
 #include "ui/qt_app.h"
+#include "ui/select_sequence_dialog.h"
 
 namespace halvik::testing {
 namespace {

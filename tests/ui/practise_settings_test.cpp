@@ -11,8 +11,8 @@
 
 #include "core/main_window.h"
 #include "session/practise_opening.h"
-#include "session/practise_settings_dialog.h"
 #include "support/temp_data_dir.h"
+#include "ui/practise_settings_dialog.h"
 #include "ui/qt_app.h"
 
 namespace halvik::testing {

@@ -19,14 +19,14 @@
 #include "integration/test_range_master.h"
 #include "range_link/range_fakes.h"
 #include "session/session.h"
-#include "session/shooting_window.h"
 #include "support/temp_data_dir.h"
 #include "target_link/last_port_file.h"
 #include "target_link/qt_serial_port.h"
+#include "ui/main_window_view.h"
 #include "ui/qt_app.h"
+#include "ui/qt_station_windows.h"
 #include "ui/recording_station_windows.h"
-#include "windows/main_window_view.h"
-#include "windows/qt_station_windows.h"
+#include "ui/shooting_window.h"
 
 namespace halvik::testing {
 namespace {
@@ -77,7 +77,7 @@ class RangeMasterEndToEnd : public ::testing::Test {
         write_last_port(dir.data_dir(), options.link_path);
         station = std::make_unique<Station>(
             StationDevices{factory, clock, prompter, [] { return std::vector<std::string>{}; },
-                           &opener},
+                           parts.scheduler, parts.ui_poster, histogram, &opener},
             windows);
     }
     ~RangeMasterEndToEnd() override {
@@ -143,6 +143,8 @@ class RangeMasterEndToEnd : public ::testing::Test {
     ScriptedPrompter prompter;
     NoFileOpener opener;
     QtStationWindows windows;
+    QtStationParts parts;
+    ChartHistogramRenderer histogram;
     TestRangeMaster master;
     std::unique_ptr<Station> station;
 };

@@ -10,8 +10,8 @@
 #include "core/prompter.h"
 #include "core/views.h"
 #include "reports/file_opener.h"
+#include "station/station.h"
 #include "support/cancelling_prompter.h"
-#include "windows/station.h"
 
 namespace halvik::testing {
 
@@ -52,7 +52,7 @@ class RecordingStationWindows : public StationWindows {
         if (view.server_status.empty()) view.server_status = "NO SERVER";
     }
     void set_server_status(const std::string& text) override { view.server_status = text; }
-    void open_shooting_window(ShootingContext context) override {
+    void open_shooting_window(ShootingContext context, WindowMatchPartFactory) override {
         events.push_back("shooting window " + context.mainwindow.discipline +
                          (context.resume ? " resumed" : ""));
     }

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "ui/qt_app.h"
-#include "windows/qt_prompter.h"
+#include "ui/qt_prompter.h"
 
 namespace halvik::testing {
 namespace {

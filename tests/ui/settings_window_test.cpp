@@ -12,9 +12,9 @@
 #include "match/match_log.h"
 #include "range_link/range_link.h"
 #include "target_link/calibration_file.h"
-#include "target_link/diagnostic_window.h"
+#include "ui/diagnostic_window.h"
+#include "ui/settings_window.h"
 #include "ui/station_fixture.h"
-#include "windows/settings_window.h"
 
 namespace halvik::testing {
 namespace {

@@ -13,9 +13,9 @@
 #include <QTest>
 #include <cstdio>
 
-#include "session/practise_settings_dialog.h"
-#include "target_link/diagnostic_window.h"
-#include "windows/settings_window.h"
+#include "ui/diagnostic_window.h"
+#include "ui/practise_settings_dialog.h"
+#include "ui/settings_window.h"
 
 namespace halvik::testing {
 namespace {

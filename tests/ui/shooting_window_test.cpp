@@ -1,4 +1,4 @@
-#include "session/shooting_window.h"
+#include "ui/shooting_window.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <set>
 
 #include "core/main_window.h"
+#include "match/window_phases.h"
 #include "session/general_match_fakes.h"
 #include "ui/qt_app.h"
 
@@ -44,6 +45,10 @@ struct UiStation {
         services.uploader = &uploader;
     }
     ShootingContext context() { return {main, clock, prompter, shell, services}; }
+    // As the station's windows open it: with the match part of the station.
+    ShootingWindow* open_window() {
+        return open_shooting_view(context(), match_window_part_factory());
+    }
     void shoot(general_match& logic, double x, double y) {
         logic.append_target_number(1);
         logic.add_shot(x, y);
@@ -69,7 +74,7 @@ QString text_of(ShootingWindow& window, Element element) {
 
 TEST(ShootingWindowUi, shows_a_shot_and_routes_keys_and_buttons_to_the_logic) {
     UiStation station;
-    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    QPointer<ShootingWindow> window = station.open_window();
     window->show();
     general_match& logic = window->logic();
     EXPECT_EQ(station.main.practise_window, &logic);
@@ -107,7 +112,7 @@ TEST(ShootingWindowUi, shows_a_shot_and_routes_keys_and_buttons_to_the_logic) {
 TEST(ShootingWindowUi, a_long_practice_keeps_the_labels_of_the_newest_twelve_rows_only) {
     UiStation station;
     station.main.settings.clear_on_new_string = true;
-    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    QPointer<ShootingWindow> window = open_shooting_view(station.context(), {});
     general_match& logic = window->logic();
     for (int i = 0; i < 150; ++i) station.shoot(logic, 0.1 * (i % 40), -1.0);
 
@@ -135,7 +140,7 @@ TEST(ShootingWindowUi, a_long_practice_keeps_the_labels_of_the_newest_twelve_row
 TEST(ShootingWindowUi, closing_by_the_frame_runs_the_closing_handler) {
     UiStation station;
     station.main.settings.bullet_test_mode = true;
-    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    QPointer<ShootingWindow> window = station.open_window();
     window->show();
     window->close();
     EXPECT_FALSE(station.main.settings.bullet_test_mode);
@@ -146,7 +151,7 @@ TEST(ShootingWindowUi, closing_by_the_frame_runs_the_closing_handler) {
 
 TEST(ShootingWindowUi, closing_by_the_frame_with_shots_asks_and_cancel_keeps_the_window) {
     UiStation station;
-    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    QPointer<ShootingWindow> window = open_shooting_view(station.context(), {});
     window->show();
     station.shoot(window->logic(), 10.2, -1);
     station.prompter.choices = {2};  // cancel
@@ -174,7 +179,7 @@ std::pair<int, int> grid_place(ShootingWindow& window, Element element) {
 
 TEST(ShootingWindowUi, control_buttons_stand_left_to_right_in_one_row) {
     UiStation station;
-    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    QPointer<ShootingWindow> window = station.open_window();
     const std::vector<std::pair<Element, int>> columns = {
         {Element::QuitButton, 0},   {Element::ResetButton, 1},          {Element::AddShotButton, 1},
         {Element::ReportButton, 2}, {Element::ShooterCommandButton, 3},
@@ -190,7 +195,7 @@ TEST(ShootingWindowUi, control_buttons_stand_left_to_right_in_one_row) {
 TEST(ShootingWindowUi, signs_and_big_phase_elements_are_their_characters_wide) {
     UiStation station;
     station.main.settings.timer = true;
-    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    QPointer<ShootingWindow> window = station.open_window();
     const std::vector<std::pair<Element, int>> widths = {
         {Element::LateShotSign, 20},     {Element::ShotsDoneSign, 20},
         {Element::ShotsRemovedSign, 25}, {Element::DebugModeSign, 25},
@@ -218,7 +223,7 @@ TEST(ShootingWindowUi, signs_and_big_phase_elements_are_their_characters_wide) {
 // screen keeps them apart, so the sign is laid over each of them in turn.
 TEST(ShootingWindowUi, a_sign_at_the_top_never_hides_the_latest_score_or_the_shot_counter) {
     UiStation station;
-    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    QPointer<ShootingWindow> window = station.open_window();
     window->show();
     general_match& logic = window->logic();
     station.shoot(logic, 3.0, -2.0);
@@ -243,7 +248,7 @@ TEST(ShootingWindowUi, a_sign_at_the_top_never_hides_the_latest_score_or_the_sho
 TEST(ShootingWindowUi, a_few_shots_on_screen) {
     UiStation station;
     station.main.settings.timer = true;
-    QPointer<ShootingWindow> window = new ShootingWindow(station.context());
+    QPointer<ShootingWindow> window = station.open_window();
     window->show();
     general_match& logic = window->logic();
     const std::vector<std::array<double, 2>> shots = {{1.2, 0.8}, {-2.5, 1.9},  {0.4, -3.1},

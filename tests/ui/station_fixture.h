@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "station/qt_devices.h"
+#include "station/station.h"
 #include "support/console_capture.h"
 #include "support/fake_serial_port.h"
 #include "support/temp_data_dir.h"
 #include "support/virtual_clock.h"
+#include "ui/charts/histogram_view.h"
 #include "ui/qt_app.h"
 #include "ui/recording_station_windows.h"
-#include "windows/station.h"
 
 namespace halvik::testing {
 
@@ -38,7 +40,8 @@ class StationOn : public ::testing::Test {
     explicit StationOn(Windows& w) : windows_ref(w) {}
     Station& make_station() {
         station = std::make_unique<Station>(
-            StationDevices{factory, clock, prompter, [this] { return listed_ports; }, &opener},
+            StationDevices{factory, clock, prompter, [this] { return listed_ports; },
+                           parts.scheduler, parts.ui_poster, histogram, &opener},
             windows_ref);
         return *station;
     }
@@ -68,6 +71,8 @@ class StationOn : public ::testing::Test {
     ScriptedPrompter prompter;
     NoFileOpener opener;
     std::vector<std::string> listed_ports;
+    QtStationParts parts;
+    ChartHistogramRenderer histogram;
     Windows& windows_ref;
     std::unique_ptr<Station> station;
 };

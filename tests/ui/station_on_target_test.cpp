@@ -24,10 +24,12 @@ TEST(StationOnTargetUi, key_r_opens_practice_and_a_fired_shot_is_scored) {
     ScriptedPrompter prompter;
     NoFileOpener opener;
     QtStationWindows windows;
+    QtStationParts parts;
+    ChartHistogramRenderer histogram;
     {
-        Station station(
-            {factory, clock, prompter, [] { return std::vector<std::string>{}; }, &opener},
-            windows);
+        Station station({factory, clock, prompter, [] { return std::vector<std::string>{}; },
+                         parts.scheduler, parts.ui_poster, histogram, &opener},
+                        windows);
         station.start();
         ASSERT_TRUE(run_until([&] { return station.connection_done(); }, 30000));
         ASSERT_EQ(station.mainwindow().connection_status, true);

@@ -24,15 +24,17 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "session/shooting_window.h"
+#include "station/qt_devices.h"
 #include "support/console_capture.h"
 #include "support/temp_data_dir.h"
 #include "target_link/last_port_file.h"
 #include "target_link/qt_clock.h"
 #include "target_link/qt_serial_port.h"
+#include "ui/charts/histogram_view.h"
 #include "ui/qt_app.h"
+#include "ui/qt_station_windows.h"
 #include "ui/recording_station_windows.h"
-#include "windows/qt_station_windows.h"
+#include "ui/shooting_window.h"
 
 namespace halvik::testing {
 
@@ -117,10 +119,10 @@ class StationOnTarget : public ::testing::Test {
     }
     // Starts the station as the program does and waits for the connection procedure.
     Station& start_station() {
-        station =
-            std::make_unique<Station>(StationDevices{factory, *station_clock, prompter,
-                                                     [this] { return listed_ports; }, &opener},
-                                      windows);
+        station = std::make_unique<Station>(
+            StationDevices{factory, *station_clock, prompter, [this] { return listed_ports; },
+                           parts.scheduler, parts.ui_poster, histogram, &opener},
+            windows);
         station->start();
         EXPECT_TRUE(run_until([this] { return station->connection_done(); }, 20000));
         return *station;
@@ -146,6 +148,8 @@ class StationOnTarget : public ::testing::Test {
     NoFileOpener opener;
     std::vector<std::string> listed_ports;
     QtStationWindows windows;
+    QtStationParts parts;
+    ChartHistogramRenderer histogram;
     std::unique_ptr<Station> station;
 };
 

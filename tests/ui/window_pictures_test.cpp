@@ -8,9 +8,9 @@
 #include <QPixmap>
 #include <cstdlib>
 
+#include "ui/qt_station_windows.h"
+#include "ui/settings_window.h"
 #include "ui/station_fixture.h"
-#include "windows/qt_station_windows.h"
-#include "windows/settings_window.h"
 
 namespace halvik::testing {
 namespace {

@@ -7,7 +7,7 @@
 // the scoring mode nor the inner tens, so every shot is scored again from its position on the
 // discipline's face; a miss, which has a score and no position, stays 0. The file is not opened.
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -16,10 +16,10 @@
 #include "core/console.h"
 #include "reports/bullet_test_report.h"
 #include "reports/group_stats.h"
-#include "reports/histogram_view.h"
 #include "reports/session_report.h"
 #include "reports/shots_report.h"
 #include "tool_args.h"
+#include "tool_chart_module.h"
 #include "tool_report_session.h"
 
 namespace halvik::tool {
@@ -125,7 +125,8 @@ int ammo_report(const std::vector<std::string>& args) {
         static int argc = 1;
         static char name[] = "halvik-tool";
         static char* argv[] = {name, nullptr};
-        QApplication app(argc, argv);
+        ChartModule charts;
+        const auto app = charts.application(argc, argv);
 
         const auto face = discipline_face(*o->discipline);
         // As the station does before this report: the group moved so that its mean lies at the
@@ -140,9 +141,9 @@ int ammo_report(const std::vector<std::string>& args) {
         data.comment = o->values.contains("--comment") ? o->values.at("--comment") : "";
         data.date = archive.date;
         data.decimals = true;
-        ChartHistogramRenderer histogram;
+        const auto histogram = charts.renderer();
         NoOpener opener;
-        return finished(make_bullet_test_report(data, o->output, histogram, opener), *o);
+        return finished(make_bullet_test_report(data, o->output, *histogram, opener), *o);
     });
 }
 

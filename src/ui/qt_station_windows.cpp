@@ -1,11 +1,11 @@
-#include "windows/qt_station_windows.h"
+#include "ui/qt_station_windows.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QList>
 #include <QWidget>
 
-#include "session/shooting_window.h"
+#include "ui/shooting_window.h"
 
 namespace halvik {
 
@@ -61,8 +61,9 @@ void QtStationWindows::set_server_status(const std::string& text) {
     }
 }
 
-void QtStationWindows::open_shooting_window(ShootingContext context) {
-    auto* window = new ShootingWindow(std::move(context));
+void QtStationWindows::open_shooting_window(ShootingContext context,
+                                            WindowMatchPartFactory match_part) {
+    auto* window = open_shooting_view(std::move(context), std::move(match_part));
     shooting_window_ = window;
     window->show();
 }

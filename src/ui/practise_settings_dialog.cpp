@@ -1,4 +1,4 @@
-#include "session/practise_settings_dialog.h"
+#include "ui/practise_settings_dialog.h"
 
 #include <QGridLayout>
 #include <QLabel>

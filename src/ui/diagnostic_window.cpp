@@ -1,12 +1,12 @@
-#include "target_link/diagnostic_window.h"
+#include "ui/diagnostic_window.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "windows/main_window_view.h"
-#include "windows/station.h"
+#include "station/station.h"
+#include "ui/main_window_view.h"
 
 namespace halvik {
 

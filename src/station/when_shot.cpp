@@ -1,4 +1,4 @@
-#include "location/when_shot.h"
+#include "station/when_shot.h"
 
 #include <array>
 #include <cstdio>

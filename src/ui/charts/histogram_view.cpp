@@ -1,4 +1,4 @@
-#include "reports/histogram_view.h"
+#include "ui/charts/histogram_view.h"
 
 #include <QAreaSeries>
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "session/shooting_window.h"
+#include "ui/shooting_window.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -17,8 +17,7 @@
 
 #include "core/console.h"
 #include "faces/draw_functions.h"
-#include "match/select_sequence_dialog.h"
-#include "match/window_phases.h"
+#include "ui/select_sequence_dialog.h"
 
 namespace halvik {
 namespace {
@@ -61,12 +60,21 @@ constexpr const char* kRaisedRed =
 
 }  // namespace
 
-ShootingWindow::ShootingWindow(ShootingContext context, QWidget* parent) : QWidget(parent) {
+ShootingWindow::ShootingWindow(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
-    logic_ = std::make_unique<general_match>(context, *this, match_window_part_factory());
 }
 
 ShootingWindow::~ShootingWindow() = default;
+
+void ShootingWindow::adopt(std::unique_ptr<general_match> logic) {
+    logic_ = std::move(logic);
+}
+
+ShootingWindow* open_shooting_view(ShootingContext context, WindowMatchPartFactory match_part) {
+    auto* window = new ShootingWindow;
+    window->adopt(std::make_unique<general_match>(context, *window, std::move(match_part)));
+    return window;
+}
 
 ScreenSize ShootingWindow::available_screen() const {
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -1,7 +1,7 @@
 // Shot acceptance from the frame to the session: filters, temperature, firmware families,
 // limits, accuracy verdicts, series, scaling. Frames are built from true shot positions.
 
-#include "location/when_shot.h"
+#include "station/when_shot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "windows/main_window_view.h"
+#include "ui/main_window_view.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "core/console.h"
-#include "match/match_settings_dialog.h"
-#include "session/practise_settings_dialog.h"
-#include "windows/settings_window.h"
-#include "windows/station.h"
+#include "station/station.h"
+#include "ui/match_settings_dialog.h"
+#include "ui/practise_settings_dialog.h"
+#include "ui/settings_window.h"
 
 namespace halvik {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <QPointer>
 
-#include "windows/main_window_view.h"
-#include "windows/qt_prompter.h"
-#include "windows/station.h"
+#include "station/station.h"
+#include "ui/main_window_view.h"
+#include "ui/qt_prompter.h"
 
 namespace halvik {
 
@@ -23,7 +23,7 @@ class QtStationWindows : public StationWindows {
     void hide_main_window() override;
     void create_ip_window() override;
     void set_server_status(const std::string& text) override;
-    void open_shooting_window(ShootingContext context) override;
+    void open_shooting_window(ShootingContext context, WindowMatchPartFactory match_part) override;
     void destroy() override;
     // Deletes every top-level window; the program calls it after its event loop, before the
     // Station they refer to goes.

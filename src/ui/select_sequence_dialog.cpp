@@ -1,4 +1,4 @@
-#include "match/select_sequence_dialog.h"
+#include "ui/select_sequence_dialog.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "match/match_settings_dialog.h"
+#include "ui/match_settings_dialog.h"
 
 #include <QFontMetrics>
 #include <QFormLayout>

@@ -11,8 +11,10 @@
 #include "core/main_window.h"
 #include "core/prompter.h"
 #include "core/settings_data.h"
+#include "session/general_match.h"
 #include "session/practise_opening.h"
 #include "session/station_shell.h"
+#include "station/shot_handler.h"
 #include "target_link/target_link.h"
 #include "target_link/tick_context.h"
 #include "target_link/tick_hooks.h"
@@ -23,7 +25,7 @@ class QObject;
 namespace halvik {
 
 class FileOpener;
-class QtTickScheduler;
+class HistogramRenderer;
 class RangeLink;
 struct RecordedSession;
 class SessionJournal;
@@ -42,19 +44,25 @@ class StationWindows {
     // `create_ip_window`: the server frame ("NO SERVER", "PING SERVER"); built once.
     virtual void create_ip_window() = 0;
     virtual void set_server_status(const std::string& text) = 0;
-    // A new shooting window; it registers itself as the main window's `practise_window`.
-    virtual void open_shooting_window(ShootingContext context) = 0;
+    // A new shooting window on its logic, which is built with the given match part; the logic
+    // registers the window as the main window's `practise_window`.
+    virtual void open_shooting_window(ShootingContext context,
+                                      WindowMatchPartFactory match_part) = 0;
     // Closes every window and ends the event loop.
     virtual void destroy() = 0;
 };
 
-// The devices the station works through: Qt in the program, fakes or a pty in tests.
+// The devices the station works through: Qt in the program, fakes or a pty in tests. The
+// program's entry (or the test) builds them and keeps them alive longer than the station.
 struct StationDevices {
     SerialPortFactory& factory;
     Clock& clock;
     Prompter& prompter;
     PortLister list_ports;
-    FileOpener* opener = nullptr;  // null: the desktop's default viewer
+    StationTickScheduler& scheduler;  // runs the poll tick on the user-interface thread
+    UiThreadPoster& ui_poster;        // hands the range link's work to that thread
+    HistogramRenderer& histogram;     // the ammunition test report's chart
+    FileOpener* opener = nullptr;     // null: the desktop's default viewer
 };
 
 class Station final : public StationShell,
@@ -155,9 +163,7 @@ class Station final : public StationShell,
     std::unique_ptr<FileOpener> own_opener_;
     FileOpener* opener_ = nullptr;
     TargetLink link_;
-    std::unique_ptr<QtTickScheduler> scheduler_;
     PollTick tick_;
-    std::unique_ptr<UiThreadPoster> ui_poster_;
     std::unique_ptr<RangeLink> range_link_;
     std::unique_ptr<Services> services_;
     std::unique_ptr<SessionJournal> journal_;

@@ -1,6 +1,6 @@
-#include "target_link/tick_context.h"
+#include "station/shot_handler.h"
 
-#include "location/when_shot.h"
+#include "station/when_shot.h"
 
 namespace halvik {
 

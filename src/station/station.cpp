@@ -1,6 +1,5 @@
-#include "windows/station.h"
+#include "station/station.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 #include <exception>
 
@@ -8,12 +7,11 @@
 #include "core/console.h"
 #include "core/data_dir.h"
 #include "match/phase_machine.h"
+#include "match/window_phases.h"
 #include "protocol/commands.h"
-#include "range_link/qt_ui_poster.h"
 #include "range_link/range_link.h"
 #include "range_link/uploads.h"
 #include "reports/file_opener.h"
-#include "reports/histogram_view.h"
 #include "reports/report_writer.h"
 #include "session/discipline_catalogue.h"
 #include "session/session.h"
@@ -22,7 +20,6 @@
 #include "target_link/check_serial.h"
 #include "target_link/new_target.h"
 #include "target_link/port_discovery.h"
-#include "target_link/tick_qt_scheduler.h"
 
 namespace halvik {
 namespace {
@@ -60,12 +57,11 @@ class StationTargetHooks : public NewTargetHooks {
 // The hand-offs a session gets: uploads, reports, speech; built once for the whole run.
 struct Station::Services {
     Services(MainWindow& mw, Prompter& prompter, TargetLink& target, RangeLink& link,
-             FileOpener& opener)
+             HistogramRenderer& histogram, FileOpener& opener)
         : uploader(link.background()),
           reports(histogram, opener),
           calibration(mw, prompter, &target, opener) {}
     RangeShotUploader uploader;
-    ChartHistogramRenderer histogram;
     StationReportWriter reports;
     SelfCalibrationLauncher calibration;
 };
@@ -75,12 +71,12 @@ Station::Station(StationDevices devices, StationWindows& windows)
       windows_(windows),
       mw_(std::make_unique<MainWindow>(Settings_data(prepare_data_dir()))),
       link_{*mw_, devices_.factory, devices_.clock, devices_.list_ports},
-      scheduler_(std::make_unique<QtTickScheduler>([this] {
-          if (!closing_) check_serial(tick_);
-      })),
-      tick_{*mw_, devices_.factory, devices_.clock, *scheduler_, *this, nullptr, nullptr, {}},
-      ui_poster_(std::make_unique<QtUiThreadPoster>(QCoreApplication::instance())),
-      range_link_(std::make_unique<RangeLink>(*mw_, *ui_poster_, this)) {
+      tick_{*mw_,  devices_.factory, devices_.clock, devices_.scheduler,
+            *this, nullptr,          nullptr,        {}},
+      range_link_(std::make_unique<RangeLink>(*mw_, devices_.ui_poster, this)) {
+    devices_.scheduler.bind([this] {
+        if (!closing_) check_serial(tick_);
+    });
     if (devices_.opener != nullptr) {
         opener_ = devices_.opener;
     } else {
@@ -90,13 +86,17 @@ Station::Station(StationDevices devices, StationWindows& windows)
     phases_ = std::make_unique<PhaseMachine>(*mw_, *this, devices_.clock);
     tick_.match_phases = phases_.get();
     tick_.shot_handler = when_shot_handler(*mw_, devices_.clock);
-    services_ = std::make_unique<Services>(*mw_, devices_.prompter, link_, *range_link_, *opener_);
+    services_ = std::make_unique<Services>(*mw_, devices_.prompter, link_, *range_link_,
+                                           devices_.histogram, *opener_);
     journal_ = std::make_unique<SessionJournal>(
         journal_file_sink(mw_->settings.data_dir() / kJournalFileName), &mw_->write_failures);
 }
 
 Station::~Station() {
     range_link_->stop();
+    // The scheduler outlives the station: no tick may run into it afterwards.
+    devices_.scheduler.cancel_tick();
+    devices_.scheduler.bind({});
 }
 
 void Station::start() {
@@ -320,7 +320,7 @@ void Station::on_closing() {
     if (closing_) return;
     closing_ = true;
     MainWindow& mw = *mw_;
-    scheduler_->cancel_tick();
+    devices_.scheduler.cancel_tick();
     if (port0(mw) != nullptr) {
         close_target_ports(mw);
     } else {
@@ -339,8 +339,8 @@ void Station::on_closing() {
 }
 
 bool Station::hold_ticks() {
-    const bool pending = scheduler_->pending();
-    scheduler_->cancel_tick();
+    const bool pending = devices_.scheduler.pending();
+    devices_.scheduler.cancel_tick();
     return pending;
 }
 
@@ -368,7 +368,7 @@ void Station::reopen_practise() {
 }
 
 std::string Station::connect_new_target() {
-    StationTargetHooks hooks(*scheduler_, *mw_);
+    StationTargetHooks hooks(devices_.scheduler, *mw_);
     return halvik::connect_new_target(link_, hooks);
 }
 
@@ -395,7 +395,7 @@ void Station::reopen_serial() {
 }
 
 void Station::schedule_tick() {
-    scheduler_->schedule_tick(kTickPeriodMs);
+    devices_.scheduler.schedule_tick(kTickPeriodMs);
 }
 
 void Station::hide_main_window() {
@@ -403,7 +403,7 @@ void Station::hide_main_window() {
 }
 
 void Station::open_shooting_window() {
-    windows_.open_shooting_window(shooting_context());
+    windows_.open_shooting_window(shooting_context(), match_window_part_factory());
 }
 
 void Station::open_serial() {

@@ -1,4 +1,4 @@
-#include "windows/settings_window.h"
+#include "ui/settings_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -20,11 +20,11 @@
 #include "core/console.h"
 #include "match/match_log.h"
 #include "reports/calibration_report.h"
+#include "station/station.h"
 #include "target_link/bluetooth_check.h"
 #include "target_link/calibration_exchange.h"
-#include "target_link/diagnostic_window.h"
-#include "windows/qt_prompter.h"
-#include "windows/station.h"
+#include "ui/diagnostic_window.h"
+#include "ui/qt_prompter.h"
 
 namespace halvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "windows/qt_prompter.h"
+#include "ui/qt_prompter.h"
 
 #include <QFileDialog>
 #include <QInputDialog>

@@ -19,8 +19,11 @@ namespace halvik {
 class ShootingWindow : public QWidget, public ShootingView {
     Q_OBJECT
   public:
-    explicit ShootingWindow(ShootingContext context, QWidget* parent = nullptr);
+    explicit ShootingWindow(QWidget* parent = nullptr);
     ~ShootingWindow() override;
+
+    // The logic that drew the window as it opened; the window owns it from here on.
+    void adopt(std::unique_ptr<general_match> logic);
 
     general_match& logic() { return *logic_; }
 
@@ -71,5 +74,9 @@ class ShootingWindow : public QWidget, public ShootingView {
     std::string status_colour_ = "green";
     std::unique_ptr<general_match> logic_;
 };
+
+// A new shooting window and its logic with the given match part: the logic lays the window out
+// as it opens, then the window keeps it.
+ShootingWindow* open_shooting_view(ShootingContext context, WindowMatchPartFactory match_part);
 
 }  // namespace halvik
