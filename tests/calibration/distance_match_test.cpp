@@ -133,8 +133,10 @@ TEST(MatchShots, picks_the_exhaustive_searchs_ordering_bit_for_bit) {
     std::vector<bool> metre_wide(groups.size(), false);
     std::mt19937 rng(19);
     for (int i = 0; i < 1200; ++i) {
-        const int kind = i / 11 % 4;
-        groups.push_back(reference::random_match_group(rng, 3 + i % 11 % 6, kind));
+        // Mostly 3 to 7 shots; every 25th group has 8, where the exhaustive search is slow.
+        const int kind = i / 5 % 4;
+        const size_t shots = i % 25 == 24 ? 8 : 3 + i % 5;
+        groups.push_back(reference::random_match_group(rng, shots, kind));
         metre_wide.push_back(kind == 3);
     }
     int reordered = 0, tied = 0, kept_for_the_bound = 0;
