@@ -27,9 +27,7 @@ Branch::Branch(double Ax, double Ay, double Bx, double By, double Sab)
     four_a_ = 4 * a_;
 }
 
-Estimate estimate(const CandidatePair& P1, const CandidatePair& P1p, const CandidatePair& P1n,
-                  const CandidatePair& P2, const CandidatePair& P2p, const CandidatePair& P2n) {
-    // Which candidates to follow: the closest of the four pairings, the earlier on a tie.
+ClosestPairing closest_pairing(const CandidatePair& P1, const CandidatePair& P2) {
     const double d[4] = {distance(P1[0], P2[0]), distance(P1[1], P2[0]), distance(P1[0], P2[1]),
                          distance(P1[1], P2[1])};
     int pairing = 0;
@@ -38,6 +36,19 @@ Estimate estimate(const CandidatePair& P1, const CandidatePair& P1p, const Candi
             pairing = i;
         }
     }
+    return {pairing, d[pairing]};
+}
+
+Estimate estimate(const CandidatePair& P1, const CandidatePair& P1p, const CandidatePair& P1n,
+                  const CandidatePair& P2, const CandidatePair& P2p, const CandidatePair& P2n) {
+    return estimate(closest_pairing(P1, P2), P1, P1p, P1n, P2, P2p, P2n);
+}
+
+Estimate estimate(const ClosestPairing& closest, const CandidatePair& P1, const CandidatePair& P1p,
+                  const CandidatePair& P1n, const CandidatePair& P2, const CandidatePair& P2p,
+                  const CandidatePair& P2n) {
+    // Which candidates to follow: the closest of the four pairings.
+    const int pairing = closest.pairing;
     int c1 = pairing % 2;
     int c2 = pairing / 2;
 
@@ -140,24 +151,25 @@ std::optional<Point> search(const Branch& first, const Branch& second, double tr
     for (int iteration = 1; iteration < kIterationCap; ++iteration) {
         P1 = first.point(b1.param);
         P2 = second.point(b2.param);
-        const double error = dist_points(P1, P2);
+        const ClosestPairing closest = closest_pairing(P1, P2);
+        const double error = closest.distance;
         if (error < treshold) {
             if (observer) {
                 observer(Step{iteration, diff, error, b1, b2, std::nullopt, b1, b2});
             }
             break;
         }
-        Step step;
-        if (observer) {
-            step = Step{iteration, diff, error, b1, b2, std::nullopt, {}, {}};
-        }
+        // What the observer is told is put together only when there is one.
+        const double diff_before = diff;
+        const Interval first_before = b1;
+        const Interval second_before = b2;
 
         // How far candidate 0 moves between the limits, as they stand now.
         const double span1 = distance(high1.at(first, b1.high), low1.at(first, b1.low));
         const double span2 = distance(high2.at(second, b2.high), low2.at(second, b2.low));
 
         const Estimate est =
-            estimate(P1, first.point(b1.param + diff), first.point(b1.param - diff), P2,
+            estimate(closest, P1, first.point(b1.param + diff), first.point(b1.param - diff), P2,
                      second.point(b2.param + diff), second.point(b2.param - diff));
         if (debug && iteration > 1) {
             console::printf("Current error %g", error);
@@ -191,10 +203,8 @@ std::optional<Point> search(const Branch& first, const Branch& second, double tr
             diff = kSmallestProbeStep;
         }
         if (observer) {
-            step.estimate = to_public(est);
-            step.first_after = b1;
-            step.second_after = b2;
-            observer(step);
+            observer(Step{iteration, diff_before, error, first_before, second_before,
+                          to_public(est), b1, b2});
         }
     }
 
@@ -222,16 +232,7 @@ LinEstimate lin_estimate(const CandidatePair& P1, const CandidatePair& P1p,
 }
 
 double dist_points(const CandidatePair& P1, const CandidatePair& P2) {
-    const double d[4] = {
-        search_detail::distance(P1[0], P2[0]), search_detail::distance(P1[1], P2[0]),
-        search_detail::distance(P1[0], P2[1]), search_detail::distance(P1[1], P2[1])};
-    double smallest = d[0];
-    for (int i = 1; i < 4; ++i) {
-        if (d[i] < smallest) {
-            smallest = d[i];
-        }
-    }
-    return smallest;
+    return search_detail::closest_pairing(P1, P2).distance;
 }
 
 double error_estimate(const Point& X, const Point& X1, const Point& X2, const Point& X3,

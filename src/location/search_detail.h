@@ -60,6 +60,20 @@ struct Estimate {
 Estimate estimate(const CandidatePair& P1, const CandidatePair& P1p, const CandidatePair& P1n,
                   const CandidatePair& P2, const CandidatePair& P2p, const CandidatePair& P2n);
 
+// The closest of the four pairings of two candidate pairs (0: P1[0] with P2[0], 1: P1[1] with
+// P2[0], 2: P1[0] with P2[1], 3: P1[1] with P2[1]; the earlier on a tie) and its distance, which
+// is dist_points(P1, P2).
+struct ClosestPairing {
+    int pairing = 0;
+    double distance = 0;
+};
+ClosestPairing closest_pairing(const CandidatePair& P1, const CandidatePair& P2);
+
+// estimate() with the closest pairing of P1 and P2 already known, as the search knows it.
+Estimate estimate(const ClosestPairing& closest, const CandidatePair& P1, const CandidatePair& P1p,
+                  const CandidatePair& P1n, const CandidatePair& P2, const CandidatePair& P2p,
+                  const CandidatePair& P2n);
+
 struct Interval {
     double low = 0;
     double high = 0;
