@@ -28,15 +28,15 @@ Branch::Branch(double Ax, double Ay, double Bx, double By, double Sab)
 }
 
 ClosestPairing closest_pairing(const CandidatePair& P1, const CandidatePair& P2) {
-    const double d[4] = {distance(P1[0], P2[0]), distance(P1[1], P2[0]), distance(P1[0], P2[1]),
-                         distance(P1[1], P2[1])};
+    const double q[4] = {squared_distance(P1[0], P2[0]), squared_distance(P1[1], P2[0]),
+                         squared_distance(P1[0], P2[1]), squared_distance(P1[1], P2[1])};
     int pairing = 0;
     for (int i = 1; i < 4; ++i) {
-        if (d[i] < d[pairing]) {
+        if (root_less(q[i], q[pairing])) {
             pairing = i;
         }
     }
-    return {pairing, d[pairing]};
+    return {pairing, std::sqrt(q[pairing])};
 }
 
 Estimate estimate(const CandidatePair& P1, const CandidatePair& P1p, const CandidatePair& P1n,
@@ -64,26 +64,28 @@ Estimate estimate(const ClosestPairing& closest, const CandidatePair& P1, const 
     const Point e{x, y};
 
     // Follow again the candidates nearest to the estimate. A non-finite estimate makes every
-    // comparison false.
-    c1 = distance(P1[0], e) <= distance(P1[1], e) ? 0 : 1;
-    c2 = distance(P2[0], e) <= distance(P2[1], e) ? 0 : 1;
+    // comparison false. Distances are compared as their squares, with the roots' answers.
+    c1 = root_less_equal(squared_distance(P1[0], e), squared_distance(P1[1], e)) ? 0 : 1;
+    c2 = root_less_equal(squared_distance(P2[0], e), squared_distance(P2[1], e)) ? 0 : 1;
     S1p = P1p[c1];
     S1n = P1n[c1];
     S2p = P2p[c2];
     S2n = P2n[c2];
 
-    const double d1p = distance(S1p, e);
-    const double d1n = distance(S1n, e);
-    const double d2p = distance(S2p, e);
-    const double d2n = distance(S2n, e);
-    const double near1 = d1p < d1n ? d1p : d1n;
-    const double near2 = d2p < d2n ? d2p : d2n;
+    const double q1p = squared_distance(S1p, e);
+    const double q1n = squared_distance(S1n, e);
+    const double q2p = squared_distance(S2p, e);
+    const double q2n = squared_distance(S2n, e);
+    const bool first_up = root_less(q1p, q1n);
+    const bool second_up = root_less(q2p, q2n);
+    const double near1 = first_up ? q1p : q1n;
+    const double near2 = second_up ? q2p : q2n;
 
     Estimate result;
-    result.first_up = d1p < d1n;
-    result.second_up = d2p < d2n;
+    result.first_up = first_up;
+    result.second_up = second_up;
     result.pairing = pairing;
-    result.closer_first = near1 < near2;
+    result.closer_first = root_less(near1, near2);
     result.x = x;
     result.y = y;
     return result;
@@ -128,6 +130,26 @@ class LimitPoint {
     Point point_;
 };
 
+// How far candidate 0 moves between the limits of an interval, measured again only when a limit
+// moved (an iteration halves one interval, the other keeps its limits).
+class LimitSpan {
+  public:
+    double of(const Branch& branch, const Interval& interval) {
+        if (!(interval.low == low_ && interval.high == high_)) {
+            low_ = interval.low;
+            high_ = interval.high;
+            span_ = distance(high_point_.at(branch, high_), low_point_.at(branch, low_));
+        }
+        return span_;
+    }
+
+  private:
+    LimitPoint high_point_, low_point_;
+    double low_ = std::numeric_limits<double>::quiet_NaN();
+    double high_ = std::numeric_limits<double>::quiet_NaN();
+    double span_ = 0;
+};
+
 constexpr int kIterationCap = 100;  // the loop runs while the counter is below this
 constexpr double kFirstProbeStep = 100.0;
 constexpr double kSmallestProbeStep = 0.000001;
@@ -147,7 +169,7 @@ std::optional<Point> search(const Branch& first, const Branch& second, double tr
 
     CandidatePair P1;
     CandidatePair P2;
-    LimitPoint high1, low1, high2, low2;
+    LimitSpan limits1, limits2;
     for (int iteration = 1; iteration < kIterationCap; ++iteration) {
         P1 = first.point(b1.param);
         P2 = second.point(b2.param);
@@ -165,8 +187,8 @@ std::optional<Point> search(const Branch& first, const Branch& second, double tr
         const Interval second_before = b2;
 
         // How far candidate 0 moves between the limits, as they stand now.
-        const double span1 = distance(high1.at(first, b1.high), low1.at(first, b1.low));
-        const double span2 = distance(high2.at(second, b2.high), low2.at(second, b2.low));
+        const double span1 = limits1.of(first, b1);
+        const double span2 = limits2.of(second, b2);
 
         const Estimate est =
             estimate(closest, P1, first.point(b1.param + diff), first.point(b1.param - diff), P2,

@@ -43,8 +43,30 @@ class Branch {
     double Ox_, Oy_, a_, four_a_, Sab_, Sab_sq_, cos_q_, sin_q_, focal_distance_;
 };
 
+inline double squared_distance(const Point& p, const Point& q) {
+    return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y);
+}
+
 inline double distance(const Point& p, const Point& q) {
-    return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
+    return std::sqrt(squared_distance(p, q));
+}
+
+// sqrt(a) < sqrt(b) and sqrt(a) <= sqrt(b) for squared distances, with the same answers but
+// without the roots when a and b lie apart by more than a millionth of a millionth: two roots
+// rounded from values that far apart cannot come out equal or the other way round. Close,
+// equal, infinite or not-a-number values take the roots.
+inline constexpr double kRootGap = 1 + 1e-12;
+
+inline bool root_less(double a, double b) {
+    if (a * kRootGap < b) return true;
+    if (b * kRootGap < a) return false;
+    return std::sqrt(a) < std::sqrt(b);
+}
+
+inline bool root_less_equal(double a, double b) {
+    if (a * kRootGap < b) return true;
+    if (b * kRootGap < a) return false;
+    return std::sqrt(a) <= std::sqrt(b);
 }
 
 // lin_estimate without the strings: the same decisions, for the inner loop.

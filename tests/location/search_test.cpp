@@ -293,6 +293,44 @@ TEST(CrossPoint, gives_the_recorded_bits_on_many_frames) {
     EXPECT_EQ(hash.value, 5202145754693299286u);
 }
 
+// Squares compared as their roots would be: neighbouring doubles (whose roots often tie),
+// values a hair apart, zero, infinity and not-a-number.
+TEST(RootCompare, answers_as_the_roots_do) {
+    std::vector<double> values{0.0,
+                               std::numeric_limits<double>::denorm_min(),
+                               1e-300,
+                               1.0,
+                               2.0,
+                               1e-6,
+                               4.84e2,
+                               1e12,
+                               std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> square(0, 40000);
+    std::uniform_real_distribution<double> gap_exponent(-17, -10);
+    for (int i = 0; i < 2000; ++i) {
+        const double a = square(rng);
+        values.push_back(a);
+        values.push_back(a * (1 + std::pow(10.0, gap_exponent(rng))));
+        values.push_back(std::nextafter(a, 1e9));
+        values.push_back(std::nextafter(std::nextafter(a, 1e9), 1e9));
+        values.push_back(std::nextafter(a, 0.0));
+    }
+    int tied_roots = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        // Every value against its neighbours in the list, both ways round.
+        for (size_t j = i >= 5 ? i - 5 : 0; j < std::min(values.size(), i + 6); ++j) {
+            const double a = values[i], b = values[j];
+            ASSERT_EQ(search_detail::root_less(a, b), std::sqrt(a) < std::sqrt(b)) << a << " " << b;
+            ASSERT_EQ(search_detail::root_less_equal(a, b), std::sqrt(a) <= std::sqrt(b))
+                << a << " " << b;
+            tied_roots += a < b && std::sqrt(a) == std::sqrt(b);
+        }
+    }
+    EXPECT_GT(tied_roots, 1000);  // the close cases were really there
+}
+
 TEST(LinEstimate, decisions_match_the_plain_transcription) {
     std::mt19937 rng(13);
     std::uniform_real_distribution<double> coord(-50, 50);
