@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "calibration/trial_pool.h"
 #include "location/geometry.h"
 
 namespace halvik {
@@ -27,12 +26,12 @@ struct DistanceComparison {
 std::optional<DistanceComparison> compare_distances(const DistanceMatrix& located,
                                                     const DistanceMatrix& measured);
 
-// The positions reordered to fit the reference group best: every ordering is tried in
-// lexicographic order and the strictly smallest distance error below 1000 mm wins (the first on
+// The positions reordered to fit the reference group best: of all orderings, taken in
+// lexicographic order, the strictly smallest distance error below 1000 mm wins (the first on
 // ties; the given order when none is below). Throws CalibrationFailed when the groups differ in
-// size. Exhaustive: n! orderings, searched on `threads` threads with the same result as on one.
+// size. A branch-and-bound search finds the ordering an exhaustive search would pick without
+// trying all n! of them.
 std::vector<Point> match_shots(const std::vector<Point>& reference,
-                               const std::vector<Point>& positions,
-                               unsigned threads = default_fit_threads());
+                               const std::vector<Point>& positions);
 
 }  // namespace halvik

@@ -87,6 +87,13 @@ std::string values_text(const CalibrationRecord& cal) {
 CalibrationRecord calibrate(const CaptureRows& raw, const CalibrationRecord& cal, double f,
                             double treshold, const DistanceMatrix& measured, double init_sweep,
                             FitMode mode, unsigned threads) {
+    TrialPool pool(threads);
+    return calibrate(raw, cal, f, treshold, measured, init_sweep, mode, pool);
+}
+
+CalibrationRecord calibrate(const CaptureRows& raw, const CalibrationRecord& cal, double f,
+                            double treshold, const DistanceMatrix& measured, double init_sweep,
+                            FitMode mode, TrialPool& pool) {
     constexpr int kTrials = 20;
     constexpr int kBelow = 10;  // trials below the current value; the eleventh is the value
     if (raw.size() < 2) {
@@ -109,7 +116,6 @@ CalibrationRecord calibrate(const CaptureRows& raw, const CalibrationRecord& cal
     };
 
     console::printf("Error at start %.1fmm", error_now());
-    TrialPool pool(threads);
     double best_so_far = 1000;
     while (true) {
         sweep(pool, current, &CalibrationRecord::v, speed_step, kTrials, kBelow, trial_error);
@@ -141,6 +147,12 @@ CalibrationRecord calibrate(const CaptureRows& raw, const CalibrationRecord& cal
 
 CalibrationRecord min_self_dev(const CaptureRows& raw, const CalibrationRecord& cal, double f,
                                double treshold, double init_sweep, unsigned threads) {
+    TrialPool pool(threads);
+    return min_self_dev(raw, cal, f, treshold, init_sweep, pool);
+}
+
+CalibrationRecord min_self_dev(const CaptureRows& raw, const CalibrationRecord& cal, double f,
+                               double treshold, double init_sweep, TrialPool& pool) {
     constexpr int kTrials = 10;
     constexpr int kBelow = 5;
     CalibrationRecord current = cal;
@@ -152,7 +164,6 @@ CalibrationRecord min_self_dev(const CaptureRows& raw, const CalibrationRecord& 
     console::line("Parameters to error calc 2 " + values_text(current));
     console::printf("Initial self error in min self dev function: %.2f", error_now());
     double step = init_sweep / kTrials;
-    TrialPool pool(threads);
     double best_so_far = 1000;
     while (true) {
         for (size_t i = 0; i < kCoordinates.size(); ++i) {

@@ -20,8 +20,9 @@ enum class FitMode {
 inline constexpr double kTightSweep = 0.5;  // firmware family 0
 inline constexpr double kLooseSweep = 20;   // other families
 
-// Both fits evaluate the trial values of a sweep on `threads` threads; the result, the console
-// lines and any failure are the same, bit for bit, as with one thread.
+// Both fits evaluate the trial values of a sweep on `threads` threads, or on the threads of a
+// pool the caller keeps for several fits; the result, the console lines and any failure are the
+// same, bit for bit, as with one thread.
 
 // Distance fit: minimises the mean absolute difference between located and `measured` pair
 // distances. Returns `cal` with the fitted coordinates and sound speed. Throws
@@ -29,11 +30,16 @@ inline constexpr double kLooseSweep = 20;   // other families
 CalibrationRecord calibrate(const CaptureRows& raw, const CalibrationRecord& cal, double f,
                             double treshold, const DistanceMatrix& measured, double init_sweep,
                             FitMode mode, unsigned threads = default_fit_threads());
+CalibrationRecord calibrate(const CaptureRows& raw, const CalibrationRecord& cal, double f,
+                            double treshold, const DistanceMatrix& measured, double init_sweep,
+                            FitMode mode, TrialPool& pool);
 
 // Self-deviation fit: minimises the mean self deviation of the group. Returns `cal` with the
 // fitted coordinates; the sound speed is kept. Throws CalibrationFailed.
 CalibrationRecord min_self_dev(const CaptureRows& raw, const CalibrationRecord& cal, double f,
                                double treshold, double init_sweep,
                                unsigned threads = default_fit_threads());
+CalibrationRecord min_self_dev(const CaptureRows& raw, const CalibrationRecord& cal, double f,
+                               double treshold, double init_sweep, TrialPool& pool);
 
 }  // namespace halvik

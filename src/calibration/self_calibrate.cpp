@@ -144,15 +144,16 @@ void self_calibrate::calibrate_target() {
     const MainWindow& mw = io_.mw;
     const Limits limits = limits_for(mw.fw_version);
     CalibrationRecord cal = candidate();
+    TrialPool pool(default_fit_threads());  // both fits share its workers
 
     initial_self_deviation =
         calc_all_shots(rawdata, cal, mw.f, limits.treshold, SolveMode::ALL).self_deviation;
     console::printf("Initial self error: %.2f", initial_self_deviation);
     if (initial_self_deviation > 0.2 && cal_mode == "all" && mw.fw_version < 3000) {
-        cal = min_self_dev(rawdata, cal, mw.f, limits.treshold, limits.sweep);
+        cal = min_self_dev(rawdata, cal, mw.f, limits.treshold, limits.sweep, pool);
     }
     cal = calibrate(rawdata, cal, mw.f, limits.treshold, meas_dist, limits.sweep,
-                    cal_mode == "v" ? FitMode::V : FitMode::ALL);
+                    cal_mode == "v" ? FitMode::V : FitMode::ALL, pool);
     set_candidate(cal);
     update_cal_values();
 

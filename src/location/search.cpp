@@ -27,17 +27,28 @@ Branch::Branch(double Ax, double Ay, double Bx, double By, double Sab)
     four_a_ = 4 * a_;
 }
 
-Estimate estimate(const CandidatePair& P1, const CandidatePair& P1p, const CandidatePair& P1n,
-                  const CandidatePair& P2, const CandidatePair& P2p, const CandidatePair& P2n) {
-    // Which candidates to follow: the closest of the four pairings, the earlier on a tie.
-    const double d[4] = {distance(P1[0], P2[0]), distance(P1[1], P2[0]), distance(P1[0], P2[1]),
-                         distance(P1[1], P2[1])};
+ClosestPairing closest_pairing(const CandidatePair& P1, const CandidatePair& P2) {
+    const double q[4] = {squared_distance(P1[0], P2[0]), squared_distance(P1[1], P2[0]),
+                         squared_distance(P1[0], P2[1]), squared_distance(P1[1], P2[1])};
     int pairing = 0;
     for (int i = 1; i < 4; ++i) {
-        if (d[i] < d[pairing]) {
+        if (root_less(q[i], q[pairing])) {
             pairing = i;
         }
     }
+    return {pairing, std::sqrt(q[pairing])};
+}
+
+Estimate estimate(const CandidatePair& P1, const CandidatePair& P1p, const CandidatePair& P1n,
+                  const CandidatePair& P2, const CandidatePair& P2p, const CandidatePair& P2n) {
+    return estimate(closest_pairing(P1, P2), P1, P1p, P1n, P2, P2p, P2n);
+}
+
+Estimate estimate(const ClosestPairing& closest, const CandidatePair& P1, const CandidatePair& P1p,
+                  const CandidatePair& P1n, const CandidatePair& P2, const CandidatePair& P2p,
+                  const CandidatePair& P2n) {
+    // Which candidates to follow: the closest of the four pairings.
+    const int pairing = closest.pairing;
     int c1 = pairing % 2;
     int c2 = pairing / 2;
 
@@ -53,26 +64,28 @@ Estimate estimate(const CandidatePair& P1, const CandidatePair& P1p, const Candi
     const Point e{x, y};
 
     // Follow again the candidates nearest to the estimate. A non-finite estimate makes every
-    // comparison false.
-    c1 = distance(P1[0], e) <= distance(P1[1], e) ? 0 : 1;
-    c2 = distance(P2[0], e) <= distance(P2[1], e) ? 0 : 1;
+    // comparison false. Distances are compared as their squares, with the roots' answers.
+    c1 = root_less_equal(squared_distance(P1[0], e), squared_distance(P1[1], e)) ? 0 : 1;
+    c2 = root_less_equal(squared_distance(P2[0], e), squared_distance(P2[1], e)) ? 0 : 1;
     S1p = P1p[c1];
     S1n = P1n[c1];
     S2p = P2p[c2];
     S2n = P2n[c2];
 
-    const double d1p = distance(S1p, e);
-    const double d1n = distance(S1n, e);
-    const double d2p = distance(S2p, e);
-    const double d2n = distance(S2n, e);
-    const double near1 = d1p < d1n ? d1p : d1n;
-    const double near2 = d2p < d2n ? d2p : d2n;
+    const double q1p = squared_distance(S1p, e);
+    const double q1n = squared_distance(S1n, e);
+    const double q2p = squared_distance(S2p, e);
+    const double q2n = squared_distance(S2n, e);
+    const bool first_up = root_less(q1p, q1n);
+    const bool second_up = root_less(q2p, q2n);
+    const double near1 = first_up ? q1p : q1n;
+    const double near2 = second_up ? q2p : q2n;
 
     Estimate result;
-    result.first_up = d1p < d1n;
-    result.second_up = d2p < d2n;
+    result.first_up = first_up;
+    result.second_up = second_up;
     result.pairing = pairing;
-    result.closer_first = near1 < near2;
+    result.closer_first = root_less(near1, near2);
     result.x = x;
     result.y = y;
     return result;
@@ -117,6 +130,26 @@ class LimitPoint {
     Point point_;
 };
 
+// How far candidate 0 moves between the limits of an interval, measured again only when a limit
+// moved (an iteration halves one interval, the other keeps its limits).
+class LimitSpan {
+  public:
+    double of(const Branch& branch, const Interval& interval) {
+        if (!(interval.low == low_ && interval.high == high_)) {
+            low_ = interval.low;
+            high_ = interval.high;
+            span_ = distance(high_point_.at(branch, high_), low_point_.at(branch, low_));
+        }
+        return span_;
+    }
+
+  private:
+    LimitPoint high_point_, low_point_;
+    double low_ = std::numeric_limits<double>::quiet_NaN();
+    double high_ = std::numeric_limits<double>::quiet_NaN();
+    double span_ = 0;
+};
+
 constexpr int kIterationCap = 100;  // the loop runs while the counter is below this
 constexpr double kFirstProbeStep = 100.0;
 constexpr double kSmallestProbeStep = 0.000001;
@@ -136,28 +169,29 @@ std::optional<Point> search(const Branch& first, const Branch& second, double tr
 
     CandidatePair P1;
     CandidatePair P2;
-    LimitPoint high1, low1, high2, low2;
+    LimitSpan limits1, limits2;
     for (int iteration = 1; iteration < kIterationCap; ++iteration) {
         P1 = first.point(b1.param);
         P2 = second.point(b2.param);
-        const double error = dist_points(P1, P2);
+        const ClosestPairing closest = closest_pairing(P1, P2);
+        const double error = closest.distance;
         if (error < treshold) {
             if (observer) {
                 observer(Step{iteration, diff, error, b1, b2, std::nullopt, b1, b2});
             }
             break;
         }
-        Step step;
-        if (observer) {
-            step = Step{iteration, diff, error, b1, b2, std::nullopt, {}, {}};
-        }
+        // What the observer is told is put together only when there is one.
+        const double diff_before = diff;
+        const Interval first_before = b1;
+        const Interval second_before = b2;
 
         // How far candidate 0 moves between the limits, as they stand now.
-        const double span1 = distance(high1.at(first, b1.high), low1.at(first, b1.low));
-        const double span2 = distance(high2.at(second, b2.high), low2.at(second, b2.low));
+        const double span1 = limits1.of(first, b1);
+        const double span2 = limits2.of(second, b2);
 
         const Estimate est =
-            estimate(P1, first.point(b1.param + diff), first.point(b1.param - diff), P2,
+            estimate(closest, P1, first.point(b1.param + diff), first.point(b1.param - diff), P2,
                      second.point(b2.param + diff), second.point(b2.param - diff));
         if (debug && iteration > 1) {
             console::printf("Current error %g", error);
@@ -191,10 +225,8 @@ std::optional<Point> search(const Branch& first, const Branch& second, double tr
             diff = kSmallestProbeStep;
         }
         if (observer) {
-            step.estimate = to_public(est);
-            step.first_after = b1;
-            step.second_after = b2;
-            observer(step);
+            observer(Step{iteration, diff_before, error, first_before, second_before,
+                          to_public(est), b1, b2});
         }
     }
 
@@ -222,16 +254,7 @@ LinEstimate lin_estimate(const CandidatePair& P1, const CandidatePair& P1p,
 }
 
 double dist_points(const CandidatePair& P1, const CandidatePair& P2) {
-    const double d[4] = {
-        search_detail::distance(P1[0], P2[0]), search_detail::distance(P1[1], P2[0]),
-        search_detail::distance(P1[0], P2[1]), search_detail::distance(P1[1], P2[1])};
-    double smallest = d[0];
-    for (int i = 1; i < 4; ++i) {
-        if (d[i] < smallest) {
-            smallest = d[i];
-        }
-    }
-    return smallest;
+    return search_detail::closest_pairing(P1, P2).distance;
 }
 
 double error_estimate(const Point& X, const Point& X1, const Point& X2, const Point& X3,

@@ -43,8 +43,30 @@ class Branch {
     double Ox_, Oy_, a_, four_a_, Sab_, Sab_sq_, cos_q_, sin_q_, focal_distance_;
 };
 
+inline double squared_distance(const Point& p, const Point& q) {
+    return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y);
+}
+
 inline double distance(const Point& p, const Point& q) {
-    return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
+    return std::sqrt(squared_distance(p, q));
+}
+
+// sqrt(a) < sqrt(b) and sqrt(a) <= sqrt(b) for squared distances, with the same answers but
+// without the roots when a and b lie apart by more than a millionth of a millionth: two roots
+// rounded from values that far apart cannot come out equal or the other way round. Close,
+// equal, infinite or not-a-number values take the roots.
+inline constexpr double kRootGap = 1 + 1e-12;
+
+inline bool root_less(double a, double b) {
+    if (a * kRootGap < b) return true;
+    if (b * kRootGap < a) return false;
+    return std::sqrt(a) < std::sqrt(b);
+}
+
+inline bool root_less_equal(double a, double b) {
+    if (a * kRootGap < b) return true;
+    if (b * kRootGap < a) return false;
+    return std::sqrt(a) <= std::sqrt(b);
 }
 
 // lin_estimate without the strings: the same decisions, for the inner loop.
@@ -59,6 +81,20 @@ struct Estimate {
 
 Estimate estimate(const CandidatePair& P1, const CandidatePair& P1p, const CandidatePair& P1n,
                   const CandidatePair& P2, const CandidatePair& P2p, const CandidatePair& P2n);
+
+// The closest of the four pairings of two candidate pairs (0: P1[0] with P2[0], 1: P1[1] with
+// P2[0], 2: P1[0] with P2[1], 3: P1[1] with P2[1]; the earlier on a tie) and its distance, which
+// is dist_points(P1, P2).
+struct ClosestPairing {
+    int pairing = 0;
+    double distance = 0;
+};
+ClosestPairing closest_pairing(const CandidatePair& P1, const CandidatePair& P2);
+
+// estimate() with the closest pairing of P1 and P2 already known, as the search knows it.
+Estimate estimate(const ClosestPairing& closest, const CandidatePair& P1, const CandidatePair& P1p,
+                  const CandidatePair& P1n, const CandidatePair& P2, const CandidatePair& P2p,
+                  const CandidatePair& P2n);
 
 struct Interval {
     double low = 0;

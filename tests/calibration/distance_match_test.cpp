@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <random>
+
 #include "calibration/batch_solve.h"
+#include "exhaustive_match.h"
 #include "support/console_capture.h"
 
 namespace halvik {
@@ -98,6 +103,58 @@ TEST(MatchShots, keeps_the_given_order_when_nothing_fits_within_a_metre) {
     ASSERT_LT(better_error, given_error);
     ASSERT_GT(better_error, 1000);
     expect_same_points(match_shots(reference, positions), positions);
+}
+
+std::vector<std::uint64_t> bits_of(const std::vector<Point>& points) {
+    std::vector<std::uint64_t> bits;
+    for (const Point& p : points) {
+        bits.push_back(std::bit_cast<std::uint64_t>(p.x));
+        bits.push_back(std::bit_cast<std::uint64_t>(p.y));
+    }
+    return bits;
+}
+
+// Groups of up to eight shots; larger ones are checked by the matching benchmark.
+TEST(MatchShots, picks_the_exhaustive_searchs_ordering_bit_for_bit) {
+    std::vector<reference::MatchGroup> groups{
+        // Turned, listed backwards, a little noise: one ordering fits best.
+        {{{-12, 8}, {15, 21}, {4, -17}, {-20, -5}, {9, 3}, {-3, 30}, {22, -9}},
+         {{9.1, 22}, {-3, 9}, {-5.1, -20}, {17, 4}, {-21, 15}, {-8, -12}, {30, 3}}},
+        // Squares: many orderings tie.
+        {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 10}},
+         {{0, 10}, {10, 10}, {10, 0}, {0, 0}, {20, 10}, {20, 0}}},
+        // Nothing within the bound.
+        {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}},
+         {{0, 0}, {5000, 0}, {0, 5000}, {-5000, 0}, {0, -5000}}},
+        // One and two shots.
+        {{{1, 2}}, {{3, 4}}},
+        {{{0, 0}, {5, 0}}, {{9, 9}, {9, 4}}},
+    };
+    std::vector<bool> metre_wide(groups.size(), false);
+    std::mt19937 rng(19);
+    for (int i = 0; i < 1200; ++i) {
+        // Mostly 3 to 7 shots; every 25th group has 8, where the exhaustive search is slow.
+        const int kind = i / 5 % 4;
+        const size_t shots = i % 25 == 24 ? 8 : 3 + i % 5;
+        groups.push_back(reference::random_match_group(rng, shots, kind));
+        metre_wide.push_back(kind == 3);
+    }
+    int reordered = 0, tied = 0, kept_for_the_bound = 0;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const auto& g = groups[i];
+        const auto want = reference::exhaustive_match(g.reference, g.positions);
+        ASSERT_EQ(bits_of(match_shots(g.reference, g.positions)),
+                  bits_of(reference::in_order(g.positions, want.order)))
+            << "group " << i << " of " << g.positions.size() << " shots";
+        const bool identity = std::is_sorted(want.order.begin(), want.order.end());
+        reordered += !identity;
+        tied += want.ties > 1;
+        kept_for_the_bound += identity && metre_wide[i];
+    }
+    // The groups reach every way of deciding.
+    EXPECT_GT(reordered, 700);
+    EXPECT_GT(tied, 100);
+    EXPECT_GT(kept_for_the_bound, 20);
 }
 
 TEST(MatchShots, groups_of_different_size_fail) {

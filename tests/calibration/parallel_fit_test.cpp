@@ -1,4 +1,4 @@
-// The fits and the matching spread their trials over threads; whatever the thread count, the
+// The fits spread their trials over threads; whatever the thread count, the
 // results, the console lines and the failures must be those of the one-thread run, bit for bit.
 
 #include <gtest/gtest.h>
@@ -24,15 +24,6 @@ constexpr double kF = kDefaultTimerRate;
 std::vector<std::uint64_t> bits_of(const CalibrationRecord& c) {
     std::vector<std::uint64_t> bits;
     for (double value : c.values()) bits.push_back(std::bit_cast<std::uint64_t>(value));
-    return bits;
-}
-
-std::vector<std::uint64_t> bits_of(const std::vector<Point>& points) {
-    std::vector<std::uint64_t> bits;
-    for (const Point& p : points) {
-        bits.push_back(std::bit_cast<std::uint64_t>(p.x));
-        bits.push_back(std::bit_cast<std::uint64_t>(p.y));
-    }
     return bits;
 }
 
@@ -153,36 +144,6 @@ TEST(ParallelFits, a_trial_whose_batch_fails_fails_the_fit_the_same_way_on_every
         const FitRun parallel = fit(threads, message);
         EXPECT_EQ(message, serial_message) << threads << " threads";
         EXPECT_EQ(parallel.lines, serial.lines) << threads << " threads";
-    }
-}
-
-TEST(ParallelMatching, every_thread_count_picks_the_one_thread_ordering) {
-    struct MatchCase {
-        const char* name;
-        std::vector<Point> reference;
-        std::vector<Point> positions;
-    };
-    const std::vector<MatchCase> cases{
-        // Rotated by 90 degrees, listed backwards, a little noise: one ordering fits best.
-        {"rotated_reversed",
-         {{-12, 8}, {15, 21}, {4, -17}, {-20, -5}, {9, 3}, {-3, 30}, {22, -9}},
-         {{9.1, 22}, {-3, 9}, {-5.1, -20}, {17, 4}, {-21, 15}, {-8, -12}, {30, 3}}},
-        // Squares: many orderings tie, the first in lexicographic order must win.
-        {"square_ties",
-         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 0}, {20, 10}},
-         {{0, 10}, {10, 10}, {10, 0}, {0, 0}, {20, 10}, {20, 0}}},
-        // Nothing comes within the bound: the given order stays.
-        {"nothing_within_bound",
-         {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}},
-         {{0, 0}, {5000, 0}, {0, 5000}, {-5000, 0}, {0, -5000}}},
-    };
-    for (const MatchCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto serial = bits_of(match_shots(c.reference, c.positions, 1));
-        for (unsigned threads : {2u, 3u, 16u}) {
-            EXPECT_EQ(bits_of(match_shots(c.reference, c.positions, threads)), serial)
-                << threads << " threads";
-        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -234,6 +235,100 @@ TEST(CrossPoint, matches_the_plain_transcription_bit_for_bit) {
             }
         }
     }
+}
+
+// Folds every bit of a result into one number.
+struct BitHash {
+    std::uint64_t value = 14695981039346656037ull;  // FNV-1a
+    void add(std::uint64_t word) {
+        for (int i = 0; i < 8; ++i) {
+            value ^= (word >> (8 * i)) & 0xff;
+            value *= 1099511628211ull;
+        }
+    }
+};
+
+// Recorded from the search before it was sped up: any change to the bits of any result, or to
+// which frames have one, shows here. Frames as a target sends them (path differences in whole
+// timer counts), microphones off their nominal places, every pairing and several thresholds.
+TEST(CrossPoint, gives_the_recorded_bits_on_many_frames) {
+    std::mt19937 rng(2019);
+    std::uniform_real_distribution<double> coord(-150, 150);
+    std::uniform_real_distribution<double> jitter(-2, 2);
+    const double count_mm = 343000.0 / kDefaultTimerRate;  // sound's way in one timer count
+    auto counted = [&](double mm) { return std::round(mm / count_mm) * count_mm; };
+    const double tresholds[] = {0.05, 0.1, 0.2, 0.4};
+    testing::ConsoleCapture console;  // widening lines
+    BitHash hash;
+    int found = 0, missing = 0;
+    for (int i = 0; i < 8000; ++i) {
+        CalibrationRecord c = kDefault;
+        c.M1x += jitter(rng), c.M1y += jitter(rng), c.M2x += jitter(rng), c.M2y += jitter(rng);
+        c.M3x += jitter(rng), c.M3y += jitter(rng), c.M4x += jitter(rng), c.M4y += jitter(rng);
+        auto s = exact_differences(kDefault, {coord(rng), coord(rng)});
+        for (double* d : {&s.S12, &s.S13, &s.S14, &s.S23, &s.S24, &s.S34}) *d = counted(*d);
+        const double t = tresholds[i % 4];
+        const double args[5][10] = {
+            {c.M1x, c.M1y, c.M3x, c.M3y, s.S13, c.M2x, c.M2y, c.M4x, c.M4y, s.S24},
+            {c.M1x, c.M1y, c.M2x, c.M2y, s.S12, c.M2x, c.M2y, c.M3x, c.M3y, s.S23},
+            {c.M2x, c.M2y, c.M3x, c.M3y, s.S23, c.M3x, c.M3y, c.M4x, c.M4y, s.S34},
+            {c.M3x, c.M3y, c.M4x, c.M4y, s.S34, c.M1x, c.M1y, c.M4x, c.M4y, s.S14},
+            {c.M1x, c.M1y, c.M2x, c.M2y, s.S12, c.M1x, c.M1y, c.M4x, c.M4y, s.S14},
+        };
+        for (const auto& a : args) {
+            const auto p =
+                cross_point(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], t);
+            hash.add(p.has_value());
+            if (p) {
+                hash.add(std::bit_cast<std::uint64_t>(p->x));
+                hash.add(std::bit_cast<std::uint64_t>(p->y));
+                ++found;
+            } else {
+                ++missing;
+            }
+        }
+    }
+    EXPECT_EQ(found, 39058);
+    EXPECT_EQ(missing, 942);
+    EXPECT_EQ(hash.value, 5202145754693299286u);
+}
+
+// Squares compared as their roots would be: neighbouring doubles (whose roots often tie),
+// values a hair apart, zero, infinity and not-a-number.
+TEST(RootCompare, answers_as_the_roots_do) {
+    std::vector<double> values{0.0,
+                               std::numeric_limits<double>::denorm_min(),
+                               1e-300,
+                               1.0,
+                               2.0,
+                               1e-6,
+                               4.84e2,
+                               1e12,
+                               std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> square(0, 40000);
+    std::uniform_real_distribution<double> gap_exponent(-17, -10);
+    for (int i = 0; i < 2000; ++i) {
+        const double a = square(rng);
+        values.push_back(a);
+        values.push_back(a * (1 + std::pow(10.0, gap_exponent(rng))));
+        values.push_back(std::nextafter(a, 1e9));
+        values.push_back(std::nextafter(std::nextafter(a, 1e9), 1e9));
+        values.push_back(std::nextafter(a, 0.0));
+    }
+    int tied_roots = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        // Every value against its neighbours in the list, both ways round.
+        for (size_t j = i >= 5 ? i - 5 : 0; j < std::min(values.size(), i + 6); ++j) {
+            const double a = values[i], b = values[j];
+            ASSERT_EQ(search_detail::root_less(a, b), std::sqrt(a) < std::sqrt(b)) << a << " " << b;
+            ASSERT_EQ(search_detail::root_less_equal(a, b), std::sqrt(a) <= std::sqrt(b))
+                << a << " " << b;
+            tied_roots += a < b && std::sqrt(a) == std::sqrt(b);
+        }
+    }
+    EXPECT_GT(tied_roots, 1000);  // the close cases were really there
 }
 
 TEST(LinEstimate, decisions_match_the_plain_transcription) {

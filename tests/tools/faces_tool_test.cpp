@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "faces/draw_functions.h"
 #include "faces/target_face.h"
 #include "tools/tool_runner.h"
 
@@ -80,6 +82,39 @@ TEST_F(FaceTool, writes_the_face_itself_as_an_rgb_png_without_shots) {
     const cv::Mat& t = face->target;
     for (int row = 0; row < 1700; ++row) {
         ASSERT_EQ(std::memcmp(image.constScanLine(row), t.ptr(row), 1700 * 3), 0) << "row " << row;
+    }
+}
+
+// Every pixel of the file is the raster the station draws, shots and numbers included.
+TEST_F(FaceTool, the_png_holds_exactly_the_drawn_face) {
+    const std::vector<std::string> faces{"smallbore_rifle_target", "NRA_A_23",
+                                         "moving_target_50m_moose"};
+    for (const std::string& name : faces) {
+        SCOPED_TRACE(name);
+        const ToolRun r = run_halvik_tool({"face", QString::fromStdString(name), "--shot", "-3,2,4",
+                                           "--shot", "1.5,-0.5", "--shot", "0,7,12", "--numbers",
+                                           "--calibre", "5.6", "-o", png});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        QImage image(png);
+        ASSERT_EQ(image.format(), QImage::Format_RGB32);  // an RGB file, no alpha, no palette
+        image = image.convertToFormat(QImage::Format_RGB888);
+
+        const auto face = make_face(name);
+        cv::Mat drawn = face->target.clone();
+        ShotList shots;
+        for (const std::array<double, 2>& p :
+             {std::array{-3.0, 2.0}, std::array{1.5, -0.5}, std::array{0.0, 7.0}}) {
+            shots = add_shot(shots, p);
+        }
+        draw_shots(shots, drawn, face->scale, 5.6, {4, 1, 12}, true);
+        ASSERT_EQ(image.width(), drawn.cols);
+        ASSERT_EQ(image.height(), drawn.rows);
+        for (int row = 0; row < drawn.rows; ++row) {
+            ASSERT_EQ(std::memcmp(image.constScanLine(row), drawn.ptr(row),
+                                  static_cast<std::size_t>(drawn.cols) * 3),
+                      0)
+                << "row " << row;
+        }
     }
 }
 

@@ -4,11 +4,12 @@
 // the shot's target number (default 1), drawn beside the mark with --numbers. The calibre sizes
 // the marks (default 4.5 mm).
 
-#include <QImage>
+#include <QFile>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "face_png.h"
 #include "faces/draw_functions.h"
 #include "faces/target_face.h"
 #include "tool_args.h"
@@ -95,10 +96,12 @@ int face(const std::vector<std::string>& args) {
     cv::Mat raster = target->target.clone();
     draw_shots(a.shots, raster, target->scale, a.calibre, a.numbers, a.numbers_flag);
 
-    // The raster is red-green-blue already, one row after another.
-    const QImage image(raster.data, raster.cols, raster.rows, static_cast<qsizetype>(raster.step),
-                       QImage::Format_RGB888);
-    if (!image.save(QString::fromStdString(a.output), "PNG")) {
+    // The raster is red-green-blue already.
+    const QByteArray png = encode_rgb_png(raster);
+    QFile file(QString::fromStdString(a.output));
+    const bool opened = file.open(QIODevice::WriteOnly);
+    if (!opened || file.write(png) != png.size() || !file.flush()) {
+        if (opened) file.remove();  // no half-written picture left behind
         std::fprintf(stderr, "halvik-tool face: cannot write \"%s\"\n", a.output.c_str());
         return 1;
     }
