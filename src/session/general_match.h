@@ -3,6 +3,7 @@
 // every kind of match. It owns the window's Session, keeps the scoreboard, shows the face with
 // its shots and signs, and handles the keys and buttons. A ShootingView draws it.
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -168,6 +169,10 @@ class general_match : public ShootingWindowLink, public SessionParent {
         general_match& window_;
     };
     void destroy_view();
+    // A key or button whose action failed: one console line, and the words in this window
+    // or, when the action closed it, in the main window.
+    void back_to_main_window();
+    void tell_failure(const std::string& action, const std::exception& e);
     void open(WindowMatchPartFactory& match_part, std::unique_ptr<TargetFace> face);
     void take_date();
     void write_header();

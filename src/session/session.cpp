@@ -60,7 +60,13 @@ Session::Session(SessionParent& owner, SessionServices services, std::unique_ptr
     if (entry) {
         caliber = entry->caliber;
         if (auto treshold = detection_threshold(entry->threshold, mw.settings, mw.fw_version)) {
-            set_target_treshold(*treshold);
+            try {
+                set_target_treshold(*treshold);
+            } catch (const SerialError& e) {
+                // The session opens all the same; the threshold is kept and sent again to a
+                // target that comes back.
+                console::line(std::string("Detection threshold not sent: ") + e.what());
+            }
         }
     }
     target_image = target->target.clone();

@@ -142,6 +142,12 @@ class Station final : public StationShell,
   private:
     struct Services;
 
+    // The main window says why a match does not open without a target.
+    void no_target_for_match(const char* which);
+    // Sends the window-open command and the threshold to a target found after a shooting
+    // window opened.
+    void arm_open_window();
+
     StationDevices devices_;
     StationWindows& windows_;
     std::unique_ptr<MainWindow> mw_;
