@@ -152,11 +152,14 @@ void general_match::tell_failure(const std::string& action, const std::exception
 }
 
 void general_match::remove_shot_dialog() {
+    // "The latest" is the shot that was latest when the question was asked: shots that arrive
+    // while the dialog is open must not move it.
+    const int latest = static_cast<int>(session_->all_shots.size());
     auto answer = context_.prompter.ask_text("Remove shot",
                                              "Which shot to remove \n Enter to remove latest", "");
     if (!answer) return;
     const int count = static_cast<int>(session_->all_shots.size());
-    int n = count;
+    int n = latest;
     if (!answer->empty()) {
         const auto [end, error] =
             std::from_chars(answer->data(), answer->data() + answer->size(), n);

@@ -90,8 +90,8 @@ TEST_F(TargetLost, every_key_and_button_keeps_the_station_running_with_a_window)
 
     // Every key of the shooting window, D and its RESET among them, then every button.
     QTest::keyClick(&main, 'r');
-    for (const char* key : {"h", "r", "1", "2", "a", "D", "D", "p", "X", "f", "s", "c", "C",
-                            "T", " ", "l", "b"}) {
+    for (const char* key :
+         {"h", "r", "1", "2", "a", "D", "D", "p", "X", "f", "s", "c", "C", "T", " ", "l", "b"}) {
         SCOPED_TRACE(key);
         ShootingWindow* window = shooting_window();
         ASSERT_NE(window, nullptr);
@@ -99,8 +99,8 @@ TEST_F(TargetLost, every_key_and_button_keeps_the_station_running_with_a_window)
         QCoreApplication::processEvents();
         ASSERT_TRUE(a_window_is_visible());
     }
-    for (const char* button : {"-", "+", "FEED", "SIGHTERS\nON", "CENTER \nGROUP", "SAVE \nPDF",
-                               "RESET", "QUIT"}) {
+    for (const char* button :
+         {"-", "+", "FEED", "SIGHTERS\nON", "CENTER \nGROUP", "SAVE \nPDF", "RESET", "QUIT"}) {
         SCOPED_TRACE(button);
         ShootingWindow* window = shooting_window();
         ASSERT_NE(window, nullptr);
