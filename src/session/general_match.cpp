@@ -404,6 +404,11 @@ void general_match::set_total_label(const std::string& text) {
     set_text(Element::Total, text);
 }
 
+void general_match::set_latest_score_label(const std::string& text) {
+    last_score = text;
+    set_text(Element::LatestScore, text);
+}
+
 void general_match::set_inner_tens_label(const std::string& text) {
     set_text(Element::InnerTens, text);
 }

@@ -91,6 +91,7 @@ class general_match : public ShootingWindowLink, public SessionParent {
     void set_shot_counter_label(int shot_counter) override;
     void set_total_label(const std::string& text) override;
     void set_inner_tens_label(const std::string& text) override;
+    void set_latest_score_label(const std::string& text) override;
     void redraw_score_board() override;
     void shots_removed_warning() override;
     void show_calibrating_label() override;

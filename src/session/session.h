@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/serial_port.h"
+#include "core/shot_snapshot.h"
 #include "faces/draw_functions.h"
 #include "faces/target_face.h"
-#include "core/shot_snapshot.h"
 #include "session/session_parent.h"
 #include "session/session_services.h"
 
@@ -135,6 +135,9 @@ class Session : public ShotSnapshotSource {
     void count_score(double s);
     std::optional<std::string> ask_pdf_name();
     void show_counts_after_removal();
+    void show_latest_after_removal();
+    // A report without a file, or that no viewer showed, is told in the window's status line.
+    void tell_report_outcome(ReportOutcome outcome, const std::string& filename);
 
     SessionServices services_;
     mutable std::mutex lists_mutex_;  // guards the writes of what a snapshot copies
