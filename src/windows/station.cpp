@@ -236,7 +236,10 @@ void Station::send_status_to_master() {
 void Station::ping_server() {
     guarded_entry(*mw_, *this, "PING SERVER", [this] {
         windows_.set_server_status("CHECKING...");
-        range_link_->ping_server();
+        range_link_->ping_server(
+            [this, alive = std::weak_ptr<const bool>(alive_)](const std::string& result) {
+                if (alive.lock()) windows_.set_server_status(result);
+            });
     });
 }
 

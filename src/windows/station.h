@@ -163,6 +163,8 @@ class Station final : public StationShell,
     std::unique_ptr<QObject> timer_context_;  // the start-up's deferred step goes with us
     bool connection_done_ = false;
     bool closing_ = false;
+    // Results posted from network threads check this, so none reaches a station that is gone.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace halvik
