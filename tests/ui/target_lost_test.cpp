@@ -1,10 +1,13 @@
 // Match day with the target gone (a Bluetooth target out of range, a cable pulled): every key
 // and button of the main, practice, match and shooting windows keeps the station running with a
-// window on the screen, the loss is shown at once, and it goes when the target returns.
+// window on the screen, the loss is shown at once, and it goes when the target returns; CENTER
+// GROUP and RESET just as the target drops still open their new window.
 
 #include "ui/target_station_fixture.h"
 
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 #include "match/match_settings_dialog.h"
 #include "session/practise_settings_dialog.h"
@@ -140,6 +143,33 @@ TEST_F(TargetLost, a_practice_shows_the_loss_at_once_and_its_end_and_survives_re
     EXPECT_EQ(windows.main_window()->info_label()->text(), "Connected");
     EXPECT_EQ(console.count("Connection lost"), 1);  // one line per change, not per tick
     EXPECT_EQ(console.count("Reconnected"), 1);
+}
+
+// The target drops out the moment before CENTER GROUP or RESET, before any tick has seen it:
+// the new window's first write to the target fails, and the window opens all the same.
+TEST_F(TargetLost, center_group_and_reset_as_the_target_drops_leave_a_window) {
+    start_station();
+    QTest::keyClick(windows.main_window(), 'r');
+    ASSERT_NE(shooting_window(), nullptr);
+    ASSERT_TRUE(fire(1.0, 2.0));
+    ASSERT_TRUE(fire(2.0, 1.0));
+    for (const char* button : {"CENTER \nGROUP", "RESET"}) {
+        SCOPED_TRACE(button);
+        target->vanish();
+        // No events meanwhile: the poll tick must not notice the loss first.
+        for (int i = 0; i < 300 && target->present(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(target->present());
+        button_with_text(*shooting_window(), button)->click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(a_window_is_visible());
+        ASSERT_NE(shooting_window(), nullptr);
+        EXPECT_TRUE(shooting_window()->isVisible());
+        target->come_back();
+        ASSERT_TRUE(run_until(
+            [&] { return shooting_window()->status_label()->text() == "Connected"; }, 5000));
+    }
 }
 
 }  // namespace
