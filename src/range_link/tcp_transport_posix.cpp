@@ -28,6 +28,9 @@ std::string error_text(const std::string& what, int error) {
     if (error == ECONNREFUSED) {
         throw ConnectionRefused(error_text(what, error));
     }
+    if (error == ETIMEDOUT) {
+        throw ConnectionTimedOut(error_text(what, error));
+    }
     throw NetworkError(error_text(what, error));
 }
 

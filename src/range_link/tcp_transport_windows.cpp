@@ -49,6 +49,9 @@ std::string error_text(const std::string& what, int error) {
     if (error == WSAECONNREFUSED) {
         throw ConnectionRefused(error_text(what, error));
     }
+    if (error == WSAETIMEDOUT) {
+        throw ConnectionTimedOut(error_text(what, error));
+    }
     throw NetworkError(error_text(what, error));
 }
 
