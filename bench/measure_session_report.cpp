@@ -16,7 +16,7 @@ namespace {
 
 class NoOpener : public halvik::FileOpener {
   public:
-    void open_file(const std::filesystem::path&) override {}
+    bool open_file(const std::filesystem::path&) override { return true; }
 };
 
 long peak_rss_kb() {

@@ -44,7 +44,7 @@ ShotList shot_list(const std::vector<Point>& points) {
 
 class NoOpener final : public FileOpener {
   public:
-    void open_file(const std::filesystem::path&) override {}
+    bool open_file(const std::filesystem::path&) override { return true; }
 };
 
 }  // namespace

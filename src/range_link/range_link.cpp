@@ -102,8 +102,13 @@ bool RangeLink::wait(double seconds) {
     return !stop_requested_.load();
 }
 
-void RangeLink::ping_server() {
-    background_.run([this] { respond_to_ping(*this); });
+void RangeLink::ping_server(std::function<void(const std::string&)> shown) {
+    background_.run([this, shown = std::move(shown)] {
+        const ReplyResult result = deliver_reply(*this, ReplyKind::CALL_IN,
+                                                 reply_delay(ReplyKind::CALL_IN, config().lane));
+        if (result == ReplyResult::STOPPED || !shown) return;
+        ui_.post([shown, text = std::string(ping_result_text(result))] { shown(text); });
+    });
 }
 
 void RangeLink::send_status_async() {

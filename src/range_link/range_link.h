@@ -65,6 +65,7 @@ class RangeLink {
 
     LinkConfig config() const;
     bool allowed() const { return allowed_.load(); }
+    bool stop_requested() const { return stop_requested_.load(); }
     // The address becomes the master's: at once for replies, and posted to the settings on the
     // user-interface thread (which store it in the file only when the user saves them).
     void set_master_address(const std::string& address);
@@ -82,8 +83,10 @@ class RangeLink {
     void set_waiter(std::function<bool(double)> waiter) { waiter_ = std::move(waiter); }
 
     // On short-lived threads: the "PING SERVER" button's call-in, and the shooting window's
-    // status report after a phase command.
-    void ping_server();
+    // status report after a phase command. The call-in's result text ("OK", "no answer",
+    // "unreachable") goes to `shown` on the user-interface thread once the send has ended,
+    // which its connect time-out bounds; a call-in cut short by the shutdown shows nothing.
+    void ping_server(std::function<void(const std::string&)> shown = {});
     void send_status_async();
 
     MainWindow& mainwindow() { return mainwindow_; }
@@ -130,6 +133,15 @@ void apply_init_message(const InitData& init, MainWindow& mainwindow);
 
 // The replies: wait the delay, connect to the master, send. False (with a console line) when
 // the connection or the send failed.
+enum class ReplyResult {
+    SENT,
+    NO_ANSWER,    // refused, or no answer within the time-out: nothing listens for the station
+    UNREACHABLE,  // no route to the master, or no valid master address
+    STOPPED,      // the link was stopped first
+};
+ReplyResult deliver_reply(RangeLink& link, ReplyKind kind, double delay_s);
+// The "PING SERVER" label's text for a call-in's result; empty for STOPPED.
+const char* ping_result_text(ReplyResult result);
 bool send_reply(RangeLink& link, ReplyKind kind, double delay_s);
 bool send_status(RangeLink& link);
 bool respond_to_ping(RangeLink& link);

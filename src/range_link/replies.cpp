@@ -6,9 +6,9 @@
 
 namespace halvik {
 
-bool send_reply(RangeLink& link, ReplyKind kind, double delay_s) {
+ReplyResult deliver_reply(RangeLink& link, ReplyKind kind, double delay_s) {
     if (!link.wait(delay_s)) {
-        return false;
+        return ReplyResult::STOPPED;
     }
     const LinkConfig config = link.config();
     std::string text;
@@ -27,11 +27,21 @@ bool send_reply(RangeLink& link, ReplyKind kind, double delay_s) {
     try {
         net::send_text(config.master_ip_address, config.port_out, text,
                        link.timing().connect_timeout_s, &link.stop_signal());
-        return true;
+        return ReplyResult::SENT;
+    } catch (const net::ConnectionRefused& e) {
+        console::line(e.what());
+        return ReplyResult::NO_ANSWER;
+    } catch (const net::ConnectionTimedOut& e) {
+        console::line(e.what());
+        return ReplyResult::NO_ANSWER;
     } catch (const net::NetworkError& e) {
         console::line(e.what());
-        return false;
+        return link.stop_requested() ? ReplyResult::STOPPED : ReplyResult::UNREACHABLE;
     }
+}
+
+bool send_reply(RangeLink& link, ReplyKind kind, double delay_s) {
+    return deliver_reply(link, kind, delay_s) == ReplyResult::SENT;
 }
 
 bool send_status(RangeLink& link) {
@@ -41,6 +51,20 @@ bool send_status(RangeLink& link) {
 bool respond_to_ping(RangeLink& link) {
     return send_reply(link, ReplyKind::CALL_IN,
                       reply_delay(ReplyKind::CALL_IN, link.config().lane));
+}
+
+const char* ping_result_text(ReplyResult result) {
+    switch (result) {
+        case ReplyResult::SENT:
+            return "OK";
+        case ReplyResult::NO_ANSWER:
+            return "no answer";
+        case ReplyResult::UNREACHABLE:
+            return "unreachable";
+        case ReplyResult::STOPPED:
+            break;
+    }
+    return "";
 }
 
 bool send_all_shots(RangeLink& link) {

@@ -18,6 +18,12 @@ class ConnectionRefused : public NetworkError {
     using NetworkError::NetworkError;
 };
 
+// The peer did not answer within the time-out (a host that is off, a firewall that drops).
+class ConnectionTimedOut : public NetworkError {
+  public:
+    using NetworkError::NetworkError;
+};
+
 // An owned socket descriptor; closed with the object.
 class Socket {
   public:
@@ -68,8 +74,9 @@ enum class WaitResult { READY, TIMEOUT, STOPPED };
 // Waits until the socket is readable (or a listening socket has a connection).
 WaitResult wait_readable(const Socket& socket, double timeout_s, const StopSignal* stop);
 
-// Connects to address:port, sends all of text and closes. Throws ConnectionRefused or
-// NetworkError; every step gives up after timeout_s, or at once when stop is raised.
+// Connects to address:port, sends all of text and closes. Throws ConnectionRefused,
+// ConnectionTimedOut or NetworkError; every step gives up after timeout_s, or at once when stop is
+// raised.
 void send_text(const std::string& address, int port, const std::string& text, double timeout_s,
                const StopSignal* stop = nullptr);
 

@@ -28,7 +28,18 @@ std::string error_text(const std::string& what, int error) {
     if (error == ECONNREFUSED) {
         throw ConnectionRefused(error_text(what, error));
     }
+    if (error == ETIMEDOUT) {
+        throw ConnectionTimedOut(error_text(what, error));
+    }
     throw NetworkError(error_text(what, error));
+}
+
+// A wait that did not end READY: stopped, or the peer's silence.
+[[noreturn]] void wait_failed(const std::string& what, WaitResult result) {
+    if (result == WaitResult::TIMEOUT) {
+        throw ConnectionTimedOut(what + ": timed out");
+    }
+    throw NetworkError(what + ": stopped");
 }
 
 int milliseconds(double seconds) {
@@ -146,8 +157,7 @@ void send_text(const std::string& address, int port, const std::string& text, do
         }
         const auto connected = wait_for(socket.fd(), POLLOUT, timeout_s, stop);
         if (connected != WaitResult::READY) {
-            throw NetworkError("connect to " + where +
-                               (connected == WaitResult::STOPPED ? ": stopped" : ": timed out"));
+            wait_failed("connect to " + where, connected);
         }
         int error = 0;
         socklen_t length = sizeof error;
@@ -164,8 +174,7 @@ void send_text(const std::string& address, int port, const std::string& text, do
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             const auto writable = wait_for(socket.fd(), POLLOUT, timeout_s, stop);
             if (writable != WaitResult::READY) {
-                throw NetworkError("send to " + where +
-                                   (writable == WaitResult::STOPPED ? ": stopped" : ": timed out"));
+                wait_failed("send to " + where, writable);
             }
         } else if (n < 0 && errno != EINTR) {
             fail("send to " + where, errno);

@@ -49,6 +49,9 @@ std::string error_text(const std::string& what, int error) {
     if (error == WSAECONNREFUSED) {
         throw ConnectionRefused(error_text(what, error));
     }
+    if (error == WSAETIMEDOUT) {
+        throw ConnectionTimedOut(error_text(what, error));
+    }
     throw NetworkError(error_text(what, error));
 }
 
@@ -93,6 +96,14 @@ void set_non_blocking(SOCKET socket, const std::string& what) {
     if (::ioctlsocket(socket, FIONBIO, &on) != 0) {
         fail(what, ::WSAGetLastError());
     }
+}
+
+// A wait that did not end READY: stopped, or the peer's silence.
+[[noreturn]] void wait_failed(const std::string& what, WaitResult result) {
+    if (result == WaitResult::TIMEOUT) {
+        throw ConnectionTimedOut(what + ": timed out");
+    }
+    throw NetworkError(what + ": stopped");
 }
 
 int milliseconds(double seconds) {
@@ -294,8 +305,7 @@ void send_text(const std::string& address, int port, const std::string& text, do
         }
         const auto connected = wait_for(fd, Direction::WRITE, timeout_s, stop);
         if (connected != WaitResult::READY) {
-            throw NetworkError("connect to " + where +
-                               (connected == WaitResult::STOPPED ? ": stopped" : ": timed out"));
+            wait_failed("connect to " + where, connected);
         }
         int result = 0;
         int length = sizeof result;
@@ -317,8 +327,7 @@ void send_text(const std::string& address, int port, const std::string& text, do
         if (n == SOCKET_ERROR && error == WSAEWOULDBLOCK) {
             const auto writable = wait_for(fd, Direction::WRITE, timeout_s, stop);
             if (writable != WaitResult::READY) {
-                throw NetworkError("send to " + where +
-                                   (writable == WaitResult::STOPPED ? ": stopped" : ": timed out"));
+                wait_failed("send to " + where, writable);
             }
         } else if (n == SOCKET_ERROR && error != WSAEINTR) {
             fail("send to " + where, error);

@@ -9,7 +9,7 @@
 
 namespace halvik {
 
-void DesktopFileOpener::open_file(const std::filesystem::path& file) {
+bool DesktopFileOpener::open_file(const std::filesystem::path& file) {
     const QString name = QString::fromStdString(file.string());
 #if defined(Q_OS_WIN)
     const bool started = QDesktopServices::openUrl(QUrl::fromLocalFile(name));
@@ -20,6 +20,7 @@ void DesktopFileOpener::open_file(const std::filesystem::path& file) {
     const bool started = true;  // not opened on other systems
 #endif
     if (!started) console::printf("Could not open %s", file.string().c_str());
+    return started;
 }
 
 }  // namespace halvik

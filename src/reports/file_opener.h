@@ -9,13 +9,14 @@ namespace halvik {
 class FileOpener {
   public:
     virtual ~FileOpener() = default;
-    virtual void open_file(const std::filesystem::path& file) = 0;
+    // False when no viewer could be started.
+    virtual bool open_file(const std::filesystem::path& file) = 0;
 };
 
 // Windows: the file's association; Linux: xdg-open; other systems: not opened.
 class DesktopFileOpener final : public FileOpener {
   public:
-    void open_file(const std::filesystem::path& file) override;
+    bool open_file(const std::filesystem::path& file) override;
 };
 
 }  // namespace halvik

@@ -1,6 +1,6 @@
 #pragma once
 // Writing one report: build the document, save it, open it. A failure on the way leaves no file
-// and reaches only the console; reports are never retried.
+// and a console line; the caller tells the user. Reports are never retried.
 
 #include <filesystem>
 #include <functional>

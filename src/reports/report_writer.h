@@ -17,9 +17,9 @@ class StationReportWriter final : public ReportWriter {
     StationReportWriter(HistogramRenderer& histogram, FileOpener& opener)
         : histogram_(histogram), opener_(opener) {}
 
-    void make_report(const SessionReport& report) override;
-    void make_bullet_test_report(const BulletTestReport& report) override;
-    void print_shots_report(const ShotsPrintout& printout) override;
+    ReportOutcome make_report(const SessionReport& report) override;
+    ReportOutcome make_bullet_test_report(const BulletTestReport& report) override;
+    ReportOutcome print_shots_report(const ShotsPrintout& printout) override;
 
   private:
     HistogramRenderer& histogram_;

@@ -43,7 +43,15 @@ std::string format_int(const char* format, int value) {
 general_match::general_match(ShootingContext context, ShootingView& view,
                              WindowMatchPartFactory match_part, std::unique_ptr<TargetFace> face)
     : context_(context), view_(view) {
-    open(match_part, std::move(face));
+    try {
+        open(match_part, std::move(face));
+    } catch (...) {
+        // No destructor runs for a window that failed to open: it must not stay registered.
+        if (context_.mainwindow.practise_window == this) {
+            context_.mainwindow.practise_window = nullptr;
+        }
+        throw;
+    }
 }
 
 general_match::~general_match() {
@@ -60,10 +68,12 @@ void general_match::open(WindowMatchPartFactory& match_part, std::unique_ptr<Tar
     setup_.title = "Match";
     setup_.timer_row = mw.settings.timer;
 
+    bool armed = false;
     if (mw.connection_status && !mw.ser.empty() && mw.ser[0]) {
         try {
             mw.ser[0]->send(window_open_command());
             mw.ser[0]->reset_input_buffer();
+            armed = true;
         } catch (const SerialError& e) {
             console::line(std::string("Window open command failed: ") + e.what());
         }
@@ -86,8 +96,15 @@ void general_match::open(WindowMatchPartFactory& match_part, std::unique_ptr<Tar
     view_.build(setup_);
     write_header();
     create_buttons();
-    view_.set_status("Ready", "green");
     mw.practise_window = this;
+    if (armed) {
+        view_.set_status("Ready", "green");
+    } else if (mw.connection_slip_counter > 0) {
+        on_connection_lost();  // the target dropped out and has not come back yet
+    } else {
+        // Shots cannot come: the shooter must see why before the first one.
+        view_.set_status("No target", "red");
+    }
 
     if (match_part) {
         match_part_ = match_part(*this);
@@ -408,6 +425,11 @@ void general_match::set_total_label(const std::string& text) {
     set_text(Element::Total, text);
 }
 
+void general_match::set_latest_score_label(const std::string& text) {
+    last_score = text;
+    set_text(Element::LatestScore, text);
+}
+
 void general_match::set_inner_tens_label(const std::string& text) {
     set_text(Element::InnerTens, text);
 }
@@ -507,11 +529,13 @@ void general_match::remove_shooter_message() {
 void general_match::on_connection_lost() {
     if (closed_) return;
     show(Element::ConnectionLost);
+    view_.set_status("Connection lost", "red");
 }
 
 void general_match::on_connection_restored() {
     if (closed_) return;
     hide(Element::ConnectionLost);
+    view_.set_status("Connected", "green");
 }
 
 void general_match::show(Element element, bool visible) {
@@ -587,13 +611,28 @@ SessionParent& general_match::reset() {
         if (mw.practise_window == this) {
             mw.practise_window = nullptr;
         }
-        context_.shell.reopen_practise();
+        try {
+            context_.shell.reopen_practise();
+        } catch (...) {
+            back_to_main_window();
+            throw;
+        }
     }
     auto* next = dynamic_cast<SessionParent*>(mw.practise_window);
     if (!next || next == this) {
+        back_to_main_window();
         throw std::runtime_error("The practice window did not reopen");
     }
     return *next;
+}
+
+void general_match::back_to_main_window() {
+    // This window is gone: without a new one the shooter must not face an empty screen.
+    MainWindow& mw = context_.mainwindow;
+    if (mw.practise_window == nullptr) {
+        mw.status = AppStatus::MAIN;
+        context_.shell.show_main_window();
+    }
 }
 
 void general_match::reopen_serial() {

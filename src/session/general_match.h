@@ -3,6 +3,7 @@
 // every kind of match. It owns the window's Session, keeps the scoreboard, shows the face with
 // its shots and signs, and handles the keys and buttons. A ShootingView draws it.
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,6 +96,7 @@ class general_match : public ShootingWindowLink, public SessionParent {
     void set_shot_counter_label(int shot_counter) override;
     void set_total_label(const std::string& text) override;
     void set_inner_tens_label(const std::string& text) override;
+    void set_latest_score_label(const std::string& text) override;
     void redraw_score_board() override;
     void shots_removed_warning() override;
     void show_calibrating_label() override;
@@ -183,6 +185,10 @@ class general_match : public ShootingWindowLink, public SessionParent {
         general_match& window_;
     };
     void destroy_view();
+    // A key or button whose action failed: one console line, and the words in this window
+    // or, when the action closed it, in the main window.
+    void back_to_main_window();
+    void tell_failure(const std::string& action, const std::exception& e);
     void open(WindowMatchPartFactory& match_part, std::unique_ptr<TargetFace> face);
     void take_date();
     void write_header();

@@ -96,7 +96,7 @@ void general_match::on_key(const std::string& key) {
         }
     } catch (const std::exception& e) {
         // Key actions never take the window down; a failed target write only reaches here.
-        console::line("Key " + key + " failed: " + e.what());
+        tell_failure("Key " + key, e);
     }
     journal_phase();
 }
@@ -141,17 +141,32 @@ void general_match::on_button(Button button) {
                 break;
         }
     } catch (const std::exception& e) {
-        console::line(std::string("Button action failed: ") + e.what());
+        tell_failure("Button action", e);
+    }
+}
+
+void general_match::tell_failure(const std::string& action, const std::exception& e) {
+    console::line(action + " failed: " + e.what());
+    const bool target = dynamic_cast<const SerialError*>(&e) != nullptr;
+    const std::string words = target ? "The target did not answer: " + action + " not done"
+                                     : action + " not done: " + e.what();
+    if (!closed_) {
+        set_status(words, "red");
+    } else if (MainWindowView* main = context_.mainwindow.view) {
+        main->main_window_message(words);
     }
     journal_phase();
 }
 
 void general_match::remove_shot_dialog() {
+    // "The latest" is the shot that was latest when the question was asked: shots that arrive
+    // while the dialog is open must not move it.
+    const int latest = static_cast<int>(session_->all_shots.size());
     auto answer = context_.prompter.ask_text("Remove shot",
                                              "Which shot to remove \n Enter to remove latest", "");
     if (!answer) return;
     const int count = static_cast<int>(session_->all_shots.size());
-    int n = count;
+    int n = latest;
     if (!answer->empty()) {
         const auto [end, error] =
             std::from_chars(answer->data(), answer->data() + answer->size(), n);
@@ -192,8 +207,8 @@ void general_match::connect_new_target() {
     // then the status that closing set stays.
     if (!closed_) {
         if (result == "success") {
-            set_status_text("NEW target connect success");
             on_connection_restored();
+            set_status_text("NEW target connect success");
         } else {
             set_status_text("NEW target connection NOT succeeded");
         }

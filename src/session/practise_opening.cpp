@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/console.h"
 #include "core/main_window.h"
 #include "protocol/commands.h"
 #include "session/discipline_catalogue.h"
@@ -20,22 +21,33 @@ void open_row(const DisciplineEntry& entry, MainWindow& mainwindow, PractiseWind
     if (changes.warning_treshold) settings.warning_treshold = *changes.warning_treshold;
     if (changes.debug_off) settings.debug = false;
     SerialPort* port = first_port(mainwindow);
-    if (port) {
-        port->reset_input_buffer();  // before the light command, where there is one
-    }
-    if (changes.light != LightChange::NONE) {
+    try {
         if (port) {
+            port->reset_input_buffer();  // before the light command, where there is one
+        }
+        if (changes.light != LightChange::NONE && port) {
             port->send(light_command(0));
         }
-        if (changes.light == LightChange::LIGHT_OFF) {
-            settings.lights_on = false;
-        }
+    } catch (const SerialError& e) {
+        // A practice opens without a target too; its window says there is none.
+        console::line(std::string("Target not prepared for the practice: ") + e.what());
+    }
+    if (changes.light == LightChange::LIGHT_OFF) {
+        settings.lights_on = false;
     }
     mainwindow.discipline = std::string(entry.identifier);
     mainwindow.decimals = practise_decimals(entry, settings);
     mainwindow.status = AppStatus::PRACTISE;
     opener.hide_main_window();
-    opener.open_shooting_window();
+    try {
+        opener.open_shooting_window();
+    } catch (...) {
+        if (mainwindow.practise_window == nullptr) {
+            mainwindow.status = AppStatus::MAIN;
+            opener.show_main_window();
+        }
+        throw;
+    }
 }
 
 void open_known(std::string_view identifier, MainWindow& mainwindow, PractiseWindowOpener& opener) {

@@ -15,6 +15,8 @@ class PractiseWindowOpener {
     virtual ~PractiseWindowOpener() = default;
     virtual void hide_main_window() = 0;
     virtual void open_shooting_window() = 0;
+    // The shooting window failed to open: the main window comes back.
+    virtual void show_main_window() = 0;
 };
 
 // Sets `is_practise` and opens the discipline of the setting `practise_discipline`; an

@@ -61,7 +61,13 @@ Session::Session(SessionParent& owner, SessionServices services, std::unique_ptr
     if (entry) {
         caliber = entry->caliber;
         if (auto treshold = detection_threshold(entry->threshold, mw.settings, mw.fw_version)) {
-            set_target_treshold(*treshold);
+            try {
+                set_target_treshold(*treshold);
+            } catch (const SerialError& e) {
+                // The session opens all the same; the threshold is kept and sent again to a
+                // target that comes back.
+                console::line(std::string("Detection threshold not sent: ") + e.what());
+            }
         }
     }
     target_image = target->target.clone();
@@ -251,6 +257,7 @@ void Session::remove_shot_data(int n) {
         throw NoSuchShot("no shot " + std::to_string(n) + " among " + std::to_string(count));
     }
     const auto place = static_cast<std::size_t>(n - 1);
+    const bool removed_latest = n == count;
     {
         std::lock_guard lock(lists_mutex_);
         total_score = add_to_total(total_score, -all_shots[place], decimals);
@@ -283,6 +290,7 @@ void Session::remove_shot_data(int n) {
     }
     journal(JournalRemoval{n});
     show_counts_after_removal();
+    if (removed_latest) show_latest_after_removal();
     parent.redraw_score_board();
     parent.shots_removed_warning();
 }
@@ -295,6 +303,26 @@ void Session::show_counts_after_removal() {
     if (!decimals) {
         parent.set_inner_tens_label(std::to_string(inner_tens) + "-X");
     }
+}
+
+void Session::show_latest_after_removal() {
+    // The shot before the removed one becomes the latest: its score is what the big number,
+    // the spoken score and the next removal's "latest" go by.
+    latest_shot_is_inner = false;
+    if (record_.empty()) {
+        last_shot = 0.0;
+        last_shot_is_miss_ = false;
+        parent.set_latest_score_label("");
+        return;
+    }
+    const ShotSnapshotEntry& latest = record_.back();
+    last_shot_is_miss_ = !latest.position;
+    last_shot = all_shots.back();
+    if (latest.position) last_shot_XY = *latest.position;
+    const int number = static_cast<int>(all_shots.size());
+    const bool inner = !decimals && std::find(inner_ten_list.begin(), inner_ten_list.end(),
+                                              number) != inner_ten_list.end();
+    parent.set_latest_score_label(inner ? "X" : last_shot_text());
 }
 
 void Session::clear_session() {

@@ -156,6 +156,9 @@ class Session : public ShotSnapshotSource {
     void show_counts_after_removal();
     void journal_shot(JournalShotKind kind, double x, double y);
     void journal(const JournalEvent& event);
+    void show_latest_after_removal();
+    // A report without a file, or that no viewer showed, is told in the window's status line.
+    void tell_report_outcome(ReportOutcome outcome, const std::string& filename);
 
     SessionServices services_;
     mutable std::mutex lists_mutex_;  // guards the writes of what a snapshot copies

@@ -119,6 +119,15 @@ std::optional<std::string> Session::ask_pdf_name() {
     return name;
 }
 
+void Session::tell_report_outcome(ReportOutcome outcome, const std::string& filename) {
+    const std::string name = std::filesystem::path(filename).filename().string();
+    if (outcome == ReportOutcome::NOT_WRITTEN) {
+        parent.link().set_status("Report not saved: " + name, "red");
+    } else if (outcome == ReportOutcome::NOT_OPENED) {
+        parent.link().set_status("Report saved, but it could not be opened: " + name, "red");
+    }
+}
+
 void Session::report() {
     const auto filename = ask_pdf_name();
     if (!filename) return;
@@ -126,9 +135,11 @@ void Session::report() {
         console::line("No report writer available");
         return;
     }
-    services_.reports->make_report({discipline, shots, all_shots, main().settings.shooter_name,
-                                    date, decimals, inner_ten_list, *filename,
-                                    line_shot_entries()});
+    tell_report_outcome(
+        services_.reports->make_report({discipline, shots, all_shots, main().settings.shooter_name,
+                                        date, decimals, inner_ten_list, *filename,
+                                        line_shot_entries()}),
+        *filename);
 }
 
 void Session::bullet_test_report() {
@@ -143,9 +154,10 @@ void Session::bullet_test_report() {
         console::line("No report writer available");
         return;
     }
-    reports->make_bullet_test_report({session.discipline, session.shots, session.all_shots,
-                                      *comment, session.date, true, session.inner_ten_list,
-                                      *filename});
+    session.tell_report_outcome(reports->make_bullet_test_report(
+                                    {session.discipline, session.shots, session.all_shots, *comment,
+                                     session.date, true, session.inner_ten_list, *filename}),
+                                *filename);
 }
 
 void Session::print_shots() {
@@ -168,9 +180,11 @@ void Session::print_shots() {
         positioned_scores.push_back(entries[i].score);
         positioned_lines.push_back(i < line_scores.size() ? line_scores[i].value_or("") : "");
     }
-    services_.reports->print_shots_report({title, positioned_scores, shots, *filename,
-                                           settings.printer_X, settings.printer_Y, caliber,
-                                           shot_covariances, positioned_lines});
+    tell_report_outcome(
+        services_.reports->print_shots_report({title, positioned_scores, shots, *filename,
+                                               settings.printer_X, settings.printer_Y, caliber,
+                                               shot_covariances, positioned_lines}),
+        *filename);
 }
 
 }  // namespace halvik

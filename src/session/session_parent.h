@@ -37,6 +37,8 @@ class SessionParent {
     virtual void set_shot_counter_label(int shot_counter) = 0;
     virtual void set_total_label(const std::string& text) = 0;
     virtual void set_inner_tens_label(const std::string& text) = 0;
+    // The big latest-score number; empty when no shot is left.
+    virtual void set_latest_score_label(const std::string& text) = 0;
     virtual void redraw_score_board() = 0;
     virtual void shots_removed_warning() = 0;
     // The raised red label "CALIBRATING\n this takes several minutes" over the face.

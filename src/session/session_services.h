@@ -76,12 +76,15 @@ struct ShotsPrintout {
     std::vector<std::string> line_scores;    // with `shot_values`: a line shot's other score
 };
 
+// What became of a report: the shooter must know when there is no file, or no viewer showed it.
+enum class ReportOutcome { OPENED, NOT_OPENED, NOT_WRITTEN };
+
 class ReportWriter {
   public:
     virtual ~ReportWriter() = default;
-    virtual void make_report(const SessionReport& report) = 0;
-    virtual void make_bullet_test_report(const BulletTestReport& report) = 0;
-    virtual void print_shots_report(const ShotsPrintout& printout) = 0;
+    virtual ReportOutcome make_report(const SessionReport& report) = 0;
+    virtual ReportOutcome make_bullet_test_report(const BulletTestReport& report) = 0;
+    virtual ReportOutcome print_shots_report(const ShotsPrintout& printout) = 0;
 };
 
 // What the shooting window gives its session; a null entry means the subsystem is not wired,

@@ -20,6 +20,7 @@
 #include "target_link/check_serial.h"
 #include "target_link/new_target.h"
 #include "target_link/port_discovery.h"
+#include "station/entry_guard.h"
 
 namespace halvik {
 namespace {
@@ -138,6 +139,7 @@ void Station::connect_and_start_ticks() {
         windows_.create_ip_window();
     }
     connection_done_ = true;
+    arm_open_window();
     start_ticks(tick_);
 }
 
@@ -202,19 +204,37 @@ void Station::resume_session(const RecordedSession& recorded) {
     resuming_.reset();
 }
 
+void Station::arm_open_window() {
+    // A practice opened while the procedure ran found no target to arm.
+    MainWindow& mw = *mw_;
+    SerialPort* port = port0(mw);
+    if (mw.practise_window == nullptr || port == nullptr || !mw.connection_status) return;
+    try {
+        port->send(window_open_command());
+        port->reset_input_buffer();
+        StationTargetHooks(devices_.scheduler, mw).resend_treshold();
+        mw.practise_window->set_status("Ready", "green");
+        console::line("The open shooting window is armed");
+    } catch (const SerialError& e) {
+        console::printf("Arming the open shooting window failed: %s", e.what());
+    }
+}
+
 void Station::ammunition_test() {
     mw_->settings.bullet_test_mode = true;
     mw_->settings.clear_on_new_string = false;
 }
 
 void Station::key_pressed(const std::string& key) {
-    if (key == "r") {
-        mw_->settings.practise_discipline = "airrifle";
-        open_practise();
-    } else if (key == "p") {
-        mw_->settings.practise_discipline = "airpistol";
-        open_practise();
-    }
+    guarded_entry(*mw_, *this, "Practice", [&] {
+        if (key == "r") {
+            mw_->settings.practise_discipline = "airrifle";
+            open_practise();
+        } else if (key == "p") {
+            mw_->settings.practise_discipline = "airpistol";
+            open_practise();
+        }
+    });
 }
 
 bool Station::open_practise() {
@@ -225,38 +245,60 @@ bool Station::open_practise() {
     return true;
 }
 
-void Station::open_match() {
-    MainWindow& mw = *mw_;
-    SerialPort* port = port0(mw);
-    if (port == nullptr) {
-        console::line("no serial: the match does not open");
-        return;
+void Station::no_target_for_match(const char* which) {
+    console::printf("no serial: the %s does not open", which);
+    if (mw_->view != nullptr) {
+        mw_->view->main_window_message(
+            "No target: the match cannot start. Check the target's cable or Bluetooth link.");
     }
-    hide_main_window();
-    port->reset_input_buffer();
-    mw.discipline = mw.settings.match_discipline;
-    mw.decimals = match_decimals(mw.discipline, mw.settings);
-    mw.settings.is_practise = false;
-    mw.status = AppStatus::MATCH_WAIT_SIGHTERS;
-    open_shooting_window();
+}
+
+void Station::open_match() {
+    guarded_entry(*mw_, *this, "The match", [this] {
+        MainWindow& mw = *mw_;
+        SerialPort* port = port0(mw);
+        if (port == nullptr) {
+            no_target_for_match("match");
+            return;
+        }
+        port->reset_input_buffer();  // a lost target fails here, with the main window in sight
+        hide_main_window();
+        mw.discipline = mw.settings.match_discipline;
+        mw.decimals = match_decimals(mw.discipline, mw.settings);
+        mw.settings.is_practise = false;
+        mw.status = AppStatus::MATCH_WAIT_SIGHTERS;
+        open_shooting_window();
+    });
 }
 
 void Station::open_ip_match() {
-    MainWindow& mw = *mw_;
-    SerialPort* port = port0(mw);
-    if (port == nullptr) {
-        console::line("no serial: the remote match does not open");
-        return;
-    }
-    mw.settings.is_practise = false;
-    hide_main_window();
-    port->reset_input_buffer();
-    mw.discipline = mw.settings.match_discipline;
-    mw.decimals = match_decimals(mw.discipline, mw.settings);
-    mw.status = AppStatus::IP_MATCH_WAIT_SIGHTERS;
-    mw.settings.match_time = 6000;
-    mw.settings.sighter_time = 900;
-    open_shooting_window();
+    guarded_entry(*mw_, *this, "The remote match", [this] {
+        MainWindow& mw = *mw_;
+        // Refused before anything changes, so that the range master can send a good one.
+        if (find_discipline(mw.settings.match_discipline) == nullptr) {
+            console::printf("Unknown discipline %s: the remote match does not open",
+                            mw.settings.match_discipline.c_str());
+            if (mw.view != nullptr) {
+                mw.view->main_window_message("The range master asked for an unknown discipline: " +
+                                             mw.settings.match_discipline);
+            }
+            return;
+        }
+        SerialPort* port = port0(mw);
+        if (port == nullptr) {
+            no_target_for_match("remote match");
+            return;
+        }
+        port->reset_input_buffer();
+        mw.settings.is_practise = false;
+        hide_main_window();
+        mw.discipline = mw.settings.match_discipline;
+        mw.decimals = match_decimals(mw.discipline, mw.settings);
+        mw.status = AppStatus::IP_MATCH_WAIT_SIGHTERS;
+        mw.settings.match_time = 6000;
+        mw.settings.sighter_time = 900;
+        open_shooting_window();
+    });
 }
 
 void Station::send_note_to_server(const std::string& note) {
@@ -269,8 +311,13 @@ void Station::send_status_to_master() {
 }
 
 void Station::ping_server() {
-    windows_.set_server_status("CHECKING...");
-    range_link_->ping_server();
+    guarded_entry(*mw_, *this, "PING SERVER", [this] {
+        windows_.set_server_status("CHECKING...");
+        range_link_->ping_server(
+            [this, alive = std::weak_ptr<const bool>(alive_)](const std::string& result) {
+                if (alive.lock()) windows_.set_server_status(result);
+            });
+    });
 }
 
 void Station::blink() {

@@ -157,6 +157,12 @@ class Station final : public StationShell,
     struct Services;
     void resume_session(const RecordedSession& recorded);
 
+    // The main window says why a match does not open without a target.
+    void no_target_for_match(const char* which);
+    // Sends the window-open command and the threshold to a target found after a shooting
+    // window opened.
+    void arm_open_window();
+
     StationDevices devices_;
     StationWindows& windows_;
     std::unique_ptr<MainWindow> mw_;
@@ -172,6 +178,8 @@ class Station final : public StationShell,
     std::unique_ptr<QObject> timer_context_;  // the start-up's deferred step goes with us
     bool connection_done_ = false;
     bool closing_ = false;
+    // Results posted from network threads check this, so none reaches a station that is gone.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace halvik

@@ -10,6 +10,8 @@ namespace halvik {
 
 namespace {
 
+constexpr const char* kSensorWarning = "check temperature sensor";
+
 std::string format_number(const char* format, double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
@@ -41,7 +43,10 @@ void when_shot(MainWindow& mw, Clock& clock, std::uint16_t ICR1, std::uint16_t I
         console::line("No shooting window, frame dropped");
         return;
     }
-    if (temp > 500 || temp < 10) window->set_status_text("check temperature sensor");
+    // A reading far outside a room's temperatures puts the sound speed, and so every position,
+    // in doubt: the warning is shown in red and stays over the accuracy verdict below.
+    const bool sensor_suspect = temp > 500 || temp < 10;
+    if (sensor_suspect) window->set_status(kSensorWarning, "red");
 
     const bool no_captures = ICR1 == 0 && ICR3 == 0 && ICR4 == 0 && ICR5 == 0;
     if (no_captures && temp == 0) {
@@ -110,6 +115,7 @@ void when_shot(MainWindow& mw, Clock& clock, std::uint16_t ICR1, std::uint16_t I
     const Located& located = *result.located();
     if (located.self_deviation) {
         show_accuracy(*window, *located.self_deviation, located.verdict);
+        if (sensor_suspect) window->set_status(kSensorWarning, "red");
     }
 
     Point x = located.position;

@@ -1,9 +1,13 @@
 #include "target_link/diagnostics.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "core/console.h"
 #include "protocol/commands.h"
@@ -15,6 +19,27 @@ namespace {
 
 SerialPort* port0(MainWindow& mw) {
     return mw.ser.empty() ? nullptr : mw.ser[0].get();
+}
+
+// Readings of records sent within one refresh differ by a count or two at most.
+constexpr int kReadingSpread = 2;
+
+// The records in what arrived during one refresh, oldest first, or none when the bytes are not
+// whole records alone. A target that is still armed for shooting sends its 10-byte shot
+// frames among the records; six bytes of a frame read as a record give a temperature of
+// thousands of degrees. Records only make a multiple of six bytes whose readings agree.
+std::optional<std::vector<DiagnosticRecord>> whole_records(const Bytes& bytes) {
+    if (bytes.empty() || bytes.size() % kDiagnosticRecordSize != 0) return std::nullopt;
+    std::vector<DiagnosticRecord> records;
+    for (std::size_t at = 0; at < bytes.size(); at += kDiagnosticRecordSize) {
+        records.push_back(decode_diagnostic_record(
+            std::span<const std::uint8_t>(bytes).subspan(at, kDiagnosticRecordSize)));
+    }
+    const auto [low, high] =
+        std::minmax_element(records.begin(), records.end(),
+                            [](const auto& a, const auto& b) { return a.temp < b.temp; });
+    if (high->temp - low->temp > kReadingSpread) return std::nullopt;
+    return records;
 }
 
 }  // namespace
@@ -54,20 +79,25 @@ void Diagnostics::refresh() {
     if (link_.mw.status != AppStatus::DIAGNOSE || port0(link_.mw) != port) {
         return;
     }
-    if (port->bytes_waiting() < kDiagnosticRecordSize) {
+    const std::size_t waiting = port->bytes_waiting();
+    if (waiting < kDiagnosticRecordSize) {
         return;
     }
-    const Bytes bytes = port->read(kDiagnosticRecordSize);
-    if (bytes.size() != kDiagnosticRecordSize) {
+    const auto records = whole_records(port->read(waiting));
+    if (!records) {
+        console::printf("A shot frame among the diagnostic records (%zu bytes): display unchanged",
+                        waiting);
         return;
     }
-    const DiagnosticRecord record = decode_diagnostic_record(bytes);
-    current_temp_reading = record.temp;
-    view_.set_temperature_text(temperature_text(record.temp, link_.mw.cal.cal_temp));
-    for (int mic = 1; mic <= 4; ++mic) {
-        if (record.mic_on(mic) && !mic_on[static_cast<std::size_t>(mic - 1)]) {
-            mic_on[static_cast<std::size_t>(mic - 1)] = true;  // stays on while the window is open
-            view_.set_mic_on(mic);
+    const DiagnosticRecord& latest = records->back();
+    current_temp_reading = latest.temp;
+    view_.set_temperature_text(temperature_text(latest.temp, link_.mw.cal.cal_temp));
+    for (const DiagnosticRecord& record : *records) {
+        for (int mic = 1; mic <= 4; ++mic) {
+            if (record.mic_on(mic) && !mic_on[static_cast<std::size_t>(mic - 1)]) {
+                mic_on[static_cast<std::size_t>(mic - 1)] = true;  // stays on while open
+                view_.set_mic_on(mic);
+            }
         }
     }
 }

@@ -37,8 +37,8 @@ class Diagnostics : public DiagnosticsRefresh {
 
     // Sends "d" to the port at index 0; without a port nothing is sent.
     void open();
-    // Empties the input, waits 1 s and reads one 6-byte record; a record that has not
-    // arrived leaves the display as it was.
+    // Empties the input, waits 1 s and shows the latest of the records that arrived; when no
+    // whole record arrived, or a shot frame came among them, the display stays as it was.
     void refresh() override;
     // "CALIBRATE TEMP": asks for the true temperature and uploads the new cal_temp without
     // reading it back. Nothing happens before the first reading or on cancel; returns whether

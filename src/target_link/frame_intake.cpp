@@ -16,8 +16,6 @@ constexpr int kPartialFrameChecks = 3000;
 constexpr double kPartialFrameCheckInterval = 0.001;
 // An oversize buffer is given half a second to finish arriving before it is emptied.
 constexpr double kOversizeSettle = 0.5;
-// More serial errors than this without a successful reopen show the connection as lost.
-constexpr int kSlipsBeforeLoss = 50;
 
 template <typename Step>
 void buffer_step(const char* failure, Step&& step) {
@@ -37,14 +35,11 @@ void on_bad_shot(PollTick& tick, const BadShot& e) {
 
 void on_serial_error(PollTick& tick, const SerialError& e) {
     MainWindow& mw = tick.mw;
-    console::printf("serial error: %s", e.what());
     mw.connection_slip_counter += 1;
-    if (mw.connection_slip_counter > kSlipsBeforeLoss) {
-        if (mw.practise_window != nullptr) {
-            mw.practise_window->on_connection_lost();
-        } else if (mw.status == AppStatus::MAIN && mw.view != nullptr) {
-            mw.view->set_info_label("No Target", "red");
-        }
+    // The first slip since the last good reopen is the loss: told and shown once, at once.
+    if (mw.connection_slip_counter == 1) {
+        console::printf("Connection lost: %s", e.what());
+        show_connection_lost(mw);
     }
     if (mw.connection_status) {
         mw.connection_status = false;
@@ -84,7 +79,13 @@ bool takes_shots(AppStatus status) {
 void check_single_target(PollTick& tick) {
     MainWindow& mw = tick.mw;
     if (mw.ser.empty() || !mw.ser[0]) {
-        tick.connection.try_open_serial();
+        if (link_lost(mw)) {
+            // A lost target comes back under its own name: a quick reopen, not a search.
+            mw.connection_slip_counter += 1;
+            reconnect(tick);
+        } else {
+            tick.connection.try_open_serial();
+        }
         return;
     }
     // Pauses let window events run; keep this handle even if ser changes meanwhile.

@@ -131,16 +131,15 @@ void open_serial(TargetLink& link) {
     close_target_ports(mw);
     if (!open_serial_from_file(link) && !open_new_port(link)) {
         mw.connection_status = false;  // no target answered: nothing is connected
-        if (mw.status == AppStatus::MAIN) {
-            show_connection(mw, "No Target", "red");
-        }
+        // Also behind an open window: the main window shows the true state when it returns.
+        show_connection(mw, "No Target", "red");
         return;
     }
     if (mw.connection_status && !mw.settings.calibrated) {
         get_fw_version(link);
         get_cal(link);
         // The reads pause; a window may have changed the state meanwhile.
-        if (mw.connection_status && !mw.ser.empty() && mw.status == AppStatus::MAIN) {
+        if (mw.connection_status && !mw.ser.empty()) {
             show_connection(mw, "Connected", "green");
         }
     }

@@ -4,6 +4,20 @@
 
 namespace halvik {
 
+namespace {
+
+// The loss is told once; the attempts that follow while the target stays away are silent.
+bool first_attempt_of_loss(const MainWindow& mw) {
+    return mw.connection_slip_counter <= 1;
+}
+
+}  // namespace
+
+void show_connection_lost(MainWindow& mw) {
+    if (mw.view != nullptr) mw.view->set_info_label("No Target", "red");
+    if (mw.practise_window != nullptr) mw.practise_window->on_connection_lost();
+}
+
 void reconnect(PollTick& tick) {
     MainWindow& mw = tick.mw;
     if (!mw.settings.calibrated) {
@@ -26,7 +40,10 @@ void reconnect(PollTick& tick) {
     try {
         fresh = tick.factory.open(mw.port_name, link);
     } catch (const SerialError& e) {
-        console::printf("reconnect failed: %s", e.what());
+        // A closed handle left in place would make every key that talks to the target throw;
+        // without one they see no target, and the poll keeps trying this reopen.
+        if (!mw.ser.empty()) mw.ser[0].reset();
+        if (first_attempt_of_loss(mw)) console::printf("reconnect failed: %s", e.what());
         return;
     }
     if (mw.ser.empty()) {
@@ -34,14 +51,15 @@ void reconnect(PollTick& tick) {
     } else {
         mw.ser[0] = fresh;
     }
-    if (mw.status == AppStatus::MAIN) {
-        if (mw.view != nullptr) mw.view->set_info_label("Connected", "green");
-    } else if (mw.practise_window != nullptr) {
-        mw.practise_window->on_connection_restored();
-    }
+    if (mw.view != nullptr) mw.view->set_info_label("Connected", "green");
+    if (mw.practise_window != nullptr) mw.practise_window->on_connection_restored();
     mw.connection_status = true;
     mw.connection_slip_counter = 0;
     console::line("Reconnected");
+}
+
+bool link_lost(const MainWindow& mw) {
+    return mw.connection_slip_counter > 0 && mw.settings.calibrated && !mw.port_name.empty();
 }
 
 }  // namespace halvik

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/console.h"
+#include "station/entry_guard.h"
 #include "station/station.h"
 #include "ui/match_settings_dialog.h"
 #include "ui/practise_settings_dialog.h"
@@ -52,6 +53,11 @@ QString background_style(const Colour& colour) {
                           : QString("background-color: %1;").arg(QString::fromStdString(colour));
 }
 
+template <class Action>
+void QtMainWindowView::guarded(const std::string& action, Action&& run) {
+    guarded_entry(station_.mainwindow(), station_, action, std::forward<Action>(run));
+}
+
 QtMainWindowView::QtMainWindowView(Station& station, QWidget* parent)
     : QWidget(parent), station_(station) {
     setWindowTitle(kApplicationTitle);
@@ -65,17 +71,21 @@ QtMainWindowView::QtMainWindowView(Station& station, QWidget* parent)
     left_column_ = new QWidget(this);
     left_column_->setGeometry(0, 0, 400, 430);
     connect(column_button("PRACTISE", 0), &QPushButton::clicked, this,
-            &QtMainWindowView::open_practise_dialog);
+            [this] { guarded("PRACTISE", [this] { open_practise_dialog(); }); });
     connect(column_button("MATCH", 1), &QPushButton::clicked, this, [this] {
-        auto* dialog = new Match_settings(station_.mainwindow(), station_);
-        dialog->show();
+        guarded("MATCH", [this] {
+            auto* dialog = new Match_settings(station_.mainwindow(), station_);
+            dialog->show();
+        });
     });
     connect(column_button("AMMUNITION TEST", 2), &QPushButton::clicked, this, [this] {
-        station_.ammunition_test();
-        open_practise_dialog();
+        guarded("AMMUNITION TEST", [this] {
+            station_.ammunition_test();
+            open_practise_dialog();
+        });
     });
     connect(column_button("SETTINGS", 3), &QPushButton::clicked, this,
-            &QtMainWindowView::open_settings_window);
+            [this] { guarded("SETTINGS", [this] { open_settings_window(); }); });
 
     status_box_ = grooved_frame(this, 430, 10, 180, 180);
     auto* box = new QVBoxLayout(status_box_);
@@ -146,7 +156,8 @@ void QtMainWindowView::create_ip_window() {
     column->addWidget(server_status_label_);
     auto* ping = new QPushButton("PING SERVER", server_frame_);
     ping->setFont(helvetica(10));
-    connect(ping, &QPushButton::clicked, this, [this] { station_.ping_server(); });
+    connect(ping, &QPushButton::clicked, this,
+            [this] { guarded("PING SERVER", [this] { station_.ping_server(); }); });
     column->addWidget(ping);
     server_frame_->show();
 }
@@ -175,7 +186,7 @@ void QtMainWindowView::open_settings_window() {
 void QtMainWindowView::keyPressEvent(QKeyEvent* event) {
     const QString key = event->text();
     if (key == "r" || key == "p") {
-        station_.key_pressed(key.toStdString());
+        guarded("Key " + key.toStdString(), [&] { station_.key_pressed(key.toStdString()); });
         return;
     }
     QWidget::keyPressEvent(event);
@@ -183,7 +194,7 @@ void QtMainWindowView::keyPressEvent(QKeyEvent* event) {
 
 void QtMainWindowView::closeEvent(QCloseEvent* event) {
     event->accept();
-    station_.on_closing();
+    guarded("Closing", [this] { station_.on_closing(); });
 }
 
 }  // namespace halvik

@@ -52,6 +52,9 @@ class QtMainWindowView : public QWidget, public MainWindowView {
 
   private:
     QPushButton* column_button(const char* text, int index);
+    // Every key and button runs through this: no failure reaches the event loop.
+    template <class Action>
+    void guarded(const std::string& action, Action&& run);
 
     Station& station_;
     QWidget* left_column_ = nullptr;

@@ -6,8 +6,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "core/console.h"
 #include "core/main_window.h"
 #include "session/practise_opening.h"
+#include "station/entry_guard.h"
 
 namespace halvik {
 namespace {
@@ -86,7 +88,14 @@ void Practise_settings::close_dialog() {
     mainwindow_.settings.club_name = club_->text().toStdString();
     // Out of sight first: it stays on top, and the shooting window may ask something at once.
     hide();
-    open_practise(mainwindow_, opener_);
+    try {
+        open_practise(mainwindow_, opener_);
+    } catch (const std::exception& e) {
+        console::line(std::string("Practice failed to open: ") + e.what());
+        if (mainwindow_.view != nullptr) {
+            mainwindow_.view->main_window_message(failure_words("Practice", e));
+        }
+    }
     deleteLater();
 }
 

@@ -132,7 +132,8 @@ void ShootingWindow::build(const WindowSetup& setup) {
     button(Element::ZoomOut, Button::ZoomOut, face_, 2 * bsize + 4);
     button(Element::ZoomIn, Button::ZoomIn, face_, 2 * bsize + 4);
     button(Element::Feed, Button::Feed, face_, bsize);
-    label(Element::ConnectionLost, face_, 40)->setStyleSheet("color: red;");
+    // Read from the firing line over the black face: as large as the phase signs.
+    label(Element::ConnectionLost, face_, std::max(60, 3 * bsize))->setStyleSheet(kRaisedRed);
     label(Element::CalibratingSign, face_, 2 * bsize)->setStyleSheet(kRaisedRed);
     // The signs at the top centre and the big phase elements are a number of characters wide.
     for (auto [sign, size, chars] : {std::tuple{Element::LateShotSign, 2 * bsize, 20},

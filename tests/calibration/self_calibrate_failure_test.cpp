@@ -162,6 +162,7 @@ class ForwardingParent : public SessionParent {
     void set_shot_counter_label(int n) override { w_.set_shot_counter_label(n); }
     void set_total_label(const std::string& t) override { w_.set_total_label(t); }
     void set_inner_tens_label(const std::string& t) override { w_.set_inner_tens_label(t); }
+    void set_latest_score_label(const std::string& t) override { w_.set_latest_score_label(t); }
     void redraw_score_board() override { w_.redraw_score_board(); }
     void shots_removed_warning() override { w_.shots_removed_warning(); }
     void show_calibrating_label() override { w_.show_calibrating_label(); }

@@ -63,7 +63,10 @@ class QueuePrompter : public CancellingPrompter {
 
 class RecordingOpener : public FileOpener {
   public:
-    void open_file(const std::filesystem::path& file) override { opened.push_back(file); }
+    bool open_file(const std::filesystem::path& file) override {
+        opened.push_back(file);
+        return true;
+    }
     std::vector<std::filesystem::path> opened;
 };
 

@@ -22,7 +22,8 @@ TEST_F(IntakeReconnect, ticks_survive_a_lost_target_and_reopen_it_when_it_return
     }));
     EXPECT_FALSE(mw.connection_status);
     EXPECT_EQ(mw.connection_error_counter, 1);
-    EXPECT_FALSE(window.connection_lost_shown);  // not before 50 slips
+    EXPECT_TRUE(window.connection_lost_shown);  // at the first slip
+    EXPECT_EQ(console.count("Connection lost"), 1);
 
     target->come_back();
     ASSERT_TRUE(eventually([&] { return target->present(); }));

@@ -11,7 +11,10 @@ namespace halvik::testing {
 
 class RecordingOpener final : public FileOpener {
   public:
-    void open_file(const std::filesystem::path& file) override { opened.push_back(file); }
+    bool open_file(const std::filesystem::path& file) override {
+        opened.push_back(file);
+        return true;
+    }
     std::vector<std::filesystem::path> opened;
 };
 

@@ -195,6 +195,7 @@ class RecordingOpener : public PractiseWindowOpener {
   public:
     explicit RecordingOpener(MainWindow& m) : main(m) {}
     void hide_main_window() override { events.push_back("hide"); }
+    void show_main_window() override { events.push_back("show"); }
     void open_shooting_window() override {
         events.push_back("open " + main.discipline + (main.decimals ? " decimals" : " integer"));
     }

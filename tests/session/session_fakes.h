@@ -60,9 +60,19 @@ class RecordingCalibration : public CalibrationLauncher {
 
 class RecordingReports : public ReportWriter {
   public:
-    void make_report(const SessionReport& r) override { reports.push_back(r); }
-    void make_bullet_test_report(const BulletTestReport& r) override { bullet_tests.push_back(r); }
-    void print_shots_report(const ShotsPrintout& p) override { printouts.push_back(p); }
+    ReportOutcome make_report(const SessionReport& r) override {
+        reports.push_back(r);
+        return outcome;
+    }
+    ReportOutcome make_bullet_test_report(const BulletTestReport& r) override {
+        bullet_tests.push_back(r);
+        return outcome;
+    }
+    ReportOutcome print_shots_report(const ShotsPrintout& p) override {
+        printouts.push_back(p);
+        return outcome;
+    }
+    ReportOutcome outcome = ReportOutcome::OPENED;
     std::vector<SessionReport> reports;
     std::vector<BulletTestReport> bullet_tests;
     std::vector<ShotsPrintout> printouts;
@@ -118,6 +128,7 @@ class FakeWindow : public SessionParent, public ShootingWindowLink {
     void set_shot_counter_label(int n) override { shot_counter_label = n; }
     void set_total_label(const std::string& text) override { total_label = text; }
     void set_inner_tens_label(const std::string& text) override { inner_tens_label = text; }
+    void set_latest_score_label(const std::string& text) override { latest_score_label = text; }
     void redraw_score_board() override { ++redraws; }
     void shots_removed_warning() override { ++removed_warnings; }
     void show_calibrating_label() override { ++calibrating_labels; }
@@ -154,6 +165,7 @@ class FakeWindow : public SessionParent, public ShootingWindowLink {
     int shot_counter_label = -1;
     std::string total_label;
     std::string inner_tens_label;
+    std::string latest_score_label = "unchanged";
     std::string status_text;
     Colour status_colour;
     int redraws = 0;

@@ -112,14 +112,16 @@ TEST_F(WhenShot, repeated_captures_are_dropped_until_another_frame_came_between)
     EXPECT_EQ(port->writes().size(), 4u);  // every frame is acknowledged
 }
 
-TEST_F(WhenShot, implausible_reading_warns_about_the_sensor_and_goes_on) {
+TEST_F(WhenShot, implausible_reading_warns_about_the_sensor_in_red_and_goes_on) {
     for (int temp : {5, 600}) {
         window.status_writes.clear();
         const auto fr = frame_at(temp == 5 ? 12 : -12, 40, temp);
         shoot(fr);
         ASSERT_FALSE(window.status_writes.empty());
         EXPECT_EQ(window.status_writes.front(), "check temperature sensor") << temp;
-        EXPECT_EQ(window.status_text, "Detection accuracy OK") << temp;
+        // The shot's green accuracy verdict must not bury the warning.
+        EXPECT_EQ(window.status_text, "check temperature sensor") << temp;
+        EXPECT_EQ(window.status_colour, "red") << temp;
     }
     EXPECT_EQ(mw.good_shots_counter, 2);
 }

@@ -94,6 +94,38 @@ TEST_F(DiagnosticsTest, a_microphone_once_on_stays_on_and_a_missing_record_chang
     EXPECT_EQ(diagnostics.current_temp_reading, 175);
 }
 
+// A target still armed for shooting sends 10-byte shot frames among its records.
+TEST_F(DiagnosticsTest, only_whole_records_reach_the_display) {
+    const Bytes frame{0x10, 0x27, 0x5E, 0x1D, 0xBE, 0x1E, 0x40, 0x1F, 175, 0};  // 3rd capture 7870
+    const auto joined = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const struct {
+        const char* name;
+        Bytes arrived;
+        const char* shown;
+    } cases[] = {
+        {"two records: the latest", joined({record(0, 0, 0, 0, 176), record(0, 0, 0, 0, 178)}),
+         "Temperature:22.71"},
+        {"a frame first", joined({frame, record(0, 0, 0, 0, 175)}), "Temperature:22.71"},
+        {"a frame last", joined({record(0, 0, 0, 0, 175), frame}), "Temperature:22.71"},
+        {"three frames and three records, a multiple of six",
+         joined({record(0, 0, 0, 0, 175), frame, record(0, 0, 0, 0, 175), frame, frame,
+                 record(0, 0, 0, 0, 175)}),
+         "Temperature:22.71"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record_arrives(c.arrived);
+        diagnostics.refresh();
+        EXPECT_EQ(view_rec.temperature, c.shown);
+    }
+    EXPECT_EQ(diagnostics.current_temp_reading, 178);
+    EXPECT_TRUE(view_rec.mics_on.empty());  // a frame's bytes turned no microphone on
+}
+
 TEST_F(DiagnosticsTest, temperature_calibration_rounds_halves_to_even_and_uploads) {
     struct Case {
         double true_temperature;

@@ -132,7 +132,7 @@ TEST_F(Discovery, ports_that_do_not_answer_one_are_closed_and_skipped) {
     }
 }
 
-TEST_F(Discovery, no_target_anywhere_shows_no_target_only_in_the_main_window) {
+TEST_F(Discovery, no_target_anywhere_shows_no_target_in_the_main_window_even_behind_a_window) {
     listed_ports = {"/dev/ttyUSB0"};  // listed, but gone when probed
     open_serial(link);
     EXPECT_TRUE(mw.ser.empty());
@@ -140,10 +140,11 @@ TEST_F(Discovery, no_target_anywhere_shows_no_target_only_in_the_main_window) {
     EXPECT_EQ(view.info_labels, std::vector<std::string>{"No Target on red"});
     EXPECT_TRUE(console.contains("Exiting open new port with False"));
 
+    // Behind an open window too: the main window must show the true state when it returns.
     view.info_labels.clear();
     mw.status = AppStatus::PRACTISE;
     open_serial(link);
-    EXPECT_TRUE(view.info_labels.empty());
+    EXPECT_EQ(view.info_labels, std::vector<std::string>{"No Target on red"});
 }
 
 TEST_F(Discovery, connection_reads_version_then_calibration_and_shows_connected) {

@@ -163,10 +163,11 @@ TEST_F(FrameIntake, serial_error_counts_a_slip_and_a_lost_connection_then_reconn
     EXPECT_EQ(mw.connection_slip_counter, 0);
     EXPECT_TRUE(mw.connection_status);
     EXPECT_EQ(factory.opens().size(), 1u);
-    EXPECT_EQ(window.calls, Events{"on_connection_restored"});
+    // The loss is shown at once, and goes with the reopen.
+    EXPECT_EQ(window.calls, (Events{"on_connection_lost", "on_connection_restored"}));
 }
 
-TEST_F(FrameIntake, more_than_fifty_slips_show_the_loss_until_a_reopen_succeeds) {
+TEST_F(FrameIntake, a_lost_port_is_shown_at_once_told_once_and_hidden_when_it_returns) {
     for (bool with_window : {true, false}) {
         SCOPED_TRACE(with_window ? "shooting window" : "main window");
         mw.practise_window = with_window ? &window : nullptr;
@@ -177,19 +178,17 @@ TEST_F(FrameIntake, more_than_fifty_slips_show_the_loss_until_a_reopen_succeeds)
         view.info.clear();
         port->unplug();
         factory.refuse("/dev/ttyUSB0");
-        for (int i = 1; i <= 50; ++i) check_serial(tick);
-        EXPECT_EQ(mw.connection_slip_counter, 50);
-        EXPECT_FALSE(window.connection_lost_shown);
-        EXPECT_EQ(view.info, "");
         check_serial(tick);
-        EXPECT_EQ(mw.connection_slip_counter, 51);
-        if (with_window) {
-            EXPECT_TRUE(window.connection_lost_shown);
-        } else {
-            EXPECT_EQ(view.info, "No Target red");
-        }
+        // The first tick after the loss shows it, in the window and in the main window.
+        EXPECT_EQ(view.info, "No Target red");
+        EXPECT_EQ(window.connection_lost_shown, with_window);
+        const std::size_t lines_after_loss = console.lines().size();
+        for (int i = 2; i <= 60; ++i) check_serial(tick);
+        EXPECT_EQ(mw.connection_slip_counter, 60);
         EXPECT_EQ(mw.connection_error_counter, 1);  // one loss, however many slips
         EXPECT_FALSE(mw.connection_status);
+        // The ticks that follow, while the target stays away, add no console line.
+        EXPECT_EQ(console.lines().size(), lines_after_loss);
 
         factory.allow("/dev/ttyUSB0");
         check_serial(tick);

@@ -37,17 +37,26 @@ TEST_F(Reconnect, reopens_port_name_with_the_link_parameters_in_place_of_the_old
     EXPECT_TRUE(port->writes().empty());
 }
 
-TEST_F(Reconnect, failed_reopen_shows_nothing_and_keeps_the_slip_count) {
+TEST_F(Reconnect, failed_reopen_leaves_no_closed_handle_and_is_told_once_per_loss) {
     open_window();
-    mw.connection_slip_counter = 12;
+    auto old = std::make_shared<FakeSerialPort>("/dev/ttyUSB0");
+    mw.ser[0] = old;
+    mw.connection_slip_counter = 1;
     mw.connection_status = false;
     factory.refuse("/dev/ttyUSB0");
     reconnect(tick);
-    EXPECT_EQ(mw.connection_slip_counter, 12);
+    EXPECT_EQ(mw.connection_slip_counter, 1);
     EXPECT_FALSE(mw.connection_status);
     EXPECT_TRUE(window.calls.empty());
     EXPECT_EQ(view.info, "");
-    EXPECT_TRUE(console.contains("reconnect failed"));
+    // Keys that talk to the target see none, instead of a closed port that throws.
+    ASSERT_EQ(mw.ser.size(), 1u);
+    EXPECT_EQ(mw.ser[0], nullptr);
+    EXPECT_FALSE(old->is_open());
+    EXPECT_EQ(console.count("reconnect failed"), 1);
+    mw.connection_slip_counter = 12;
+    reconnect(tick);
+    EXPECT_EQ(console.count("reconnect failed"), 1);  // later attempts are silent
 }
 
 }  // namespace

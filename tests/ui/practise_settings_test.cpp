@@ -22,6 +22,7 @@ class RecordingOpener : public PractiseWindowOpener {
   public:
     explicit RecordingOpener(MainWindow& mw) : mw_(mw) {}
     void hide_main_window() override { events.push_back("hide"); }
+    void show_main_window() override { events.push_back("show"); }
     void open_shooting_window() override {
         // What the shooting window would show at once.
         events.push_back("window " + mw_.discipline + " for " + mw_.settings.shooter_name);

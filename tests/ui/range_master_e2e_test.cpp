@@ -1,7 +1,8 @@
 // The station on the desktop against the virtual target on a pseudo-terminal, driven by a test
 // range master on loopback: the remote match from "init" to the last shot, the station's own
-// replies, the shot uploads, messages for other lanes and without their closing, and the
-// station without remote control or without a master.
+// replies, the shot uploads, messages for other lanes and without their closing, the station
+// without remote control or without a master, an "init" the station cannot follow, and the
+// "PING SERVER" button's answer.
 
 // The virtual target's header (through the fixture) names a member `emit`, which Qt defines as
 // a macro: it comes before any Qt header. From the fixture: the station's quick clock.
@@ -312,6 +313,79 @@ TEST_F(RangeMasterEndToEnd, without_a_master_shots_are_recorded_and_the_refusal_
         return console.contains("Connection to 127.0.0.1 failed, unable to send shot data");
     }));
     EXPECT_EQ(master.count(), 0U);
+}
+
+// An "init" the station cannot follow, an unknown discipline or a lost target, is refused with
+// the main window in sight and the status "main", so the master can send a good one.
+TEST_F(RangeMasterEndToEnd, a_refused_init_leaves_the_lane_ready_for_the_next) {
+    settings().allow_ip = true;
+    settings().lane = 3;
+    master.configure(settings());
+    start_station();
+    QtMainWindowView& main = *windows.main_window();
+    const Lines kStatusMain{"3", "status", "main"};
+    const auto init = [](const std::string& discipline) {
+        return TestRangeMaster::command(3, "init", {"Anna", "Club", discipline, "M", "OFF", "60"});
+    };
+    const auto refused = [&](const std::string& discipline, const std::string& told) {
+        SCOPED_TRACE(discipline);
+        const auto replies = exchange(init(discipline), 1);
+        ASSERT_EQ(replies.size(), 1U);
+        EXPECT_EQ(replies[0].lines(), kStatusMain);
+        EXPECT_EQ(mw().status, AppStatus::MAIN);
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_EQ(session(), nullptr);
+        EXPECT_TRUE(main.bottom_label()->text().startsWith(QString::fromStdString(told)))
+            << main.bottom_label()->text().toStdString();
+    };
+
+    refused("AirRifle", "The range master asked for an unknown discipline: AirRifle");
+    EXPECT_TRUE(console.contains("Unknown discipline AirRifle"));
+
+    target->vanish();
+    ASSERT_TRUE(run_until([&] { return main.info_label()->text() == "No Target"; }));
+    refused("airrifle", "No target: the match cannot start");
+
+    target->come_back();
+    ASSERT_TRUE(run_until([&] { return main.info_label()->text() == "Connected"; }, 20s));
+    const auto replies = exchange(init("airrifle"), 1);
+    ASSERT_EQ(replies.size(), 1U);
+    EXPECT_EQ(replies[0].lines(), (Lines{"3", "status", "ip_match_wait_sighters"}));
+    EXPECT_NE(session(), nullptr);
+}
+
+// "PING SERVER" ends in what became of the call-in, once its send has ended.
+TEST_F(RangeMasterEndToEnd, ping_server_ends_in_a_result) {
+    settings().allow_ip = true;
+    settings().lane = 3;
+    master.configure(settings());
+    start_station();
+    const struct {
+        std::string address;
+        int port;
+        const char* shown;
+    } cases[] = {
+        {"127.0.0.1", master.port_out(), "OK"},
+        {"127.0.0.1", TestRangeMaster::free_tcp_port(), "no answer"},  // nothing listens
+        {"no.such.master", master.port_out(), "unreachable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        settings().master_ip_address = c.address;
+        settings().port_out = c.port;
+        station->settings_closed();  // the link takes the new address
+        const std::size_t before = master.count();
+        button_with_text(*windows.main_window(), "PING SERVER")->click();
+        EXPECT_EQ(server_label(), "CHECKING...");
+        EXPECT_TRUE(run_until([&] { return server_label() != "CHECKING..."; }, 5s));
+        EXPECT_EQ(server_label(), c.shown);
+        if (std::string(c.shown) == "OK") {
+            ASSERT_TRUE(master.wait_for_count(before + 1, 5s, pump));
+            EXPECT_EQ(master.messages().back().lines(), (Lines{"3", "call in"}));
+        } else {
+            EXPECT_EQ(master.count(), before);
+        }
+    }
 }
 
 }  // namespace

@@ -118,8 +118,12 @@ class ScriptedPrompter : public CancellingPrompter {
 
 class NoFileOpener : public FileOpener {
   public:
-    void open_file(const std::filesystem::path& file) override { opened.push_back(file); }
+    bool open_file(const std::filesystem::path& file) override {
+        opened.push_back(file);
+        return viewer_starts;
+    }
     std::vector<std::filesystem::path> opened;
+    bool viewer_starts = true;  // false: the desktop has no viewer for the file
 };
 
 }  // namespace halvik::testing

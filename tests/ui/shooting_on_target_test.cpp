@@ -521,7 +521,7 @@ class StationWithoutTarget : public StationOnTarget {
     // The search and then the poll, which keeps looking for a target, never hold the window:
     // "No Target" on red within a few seconds, timer events all along, the settings window
     // opens and closes, and no match opens without a port.
-    void expect_usable_without_target() {
+    QString expect_usable_without_target() {
         Heartbeat heartbeat;
         start_station();
         QtMainWindowView& main = *windows.main_window();
@@ -536,14 +536,21 @@ class StationWithoutTarget : public StationOnTarget {
 
         button_with_text(main, "SETTINGS")->click();
         auto* settings = visible_top_level<Settings>();
-        ASSERT_NE(settings, nullptr);
+        if (settings == nullptr) {
+            ADD_FAILURE() << "no settings window";
+            return {};
+        }
         EXPECT_FALSE(main.isVisible());
         settings->button("CLOSE")->click();
         EXPECT_TRUE(main.isVisible());
         EXPECT_EQ(main.info_label()->text(), "No Target");
+        const QString before_match = main.bottom_label()->text();
         station->open_match();
         EXPECT_EQ(shooting_window(), nullptr);
         EXPECT_TRUE(main.isVisible());
+        // The shooter is told why nothing opened.
+        EXPECT_TRUE(main.bottom_label()->text().startsWith("No target: the match cannot start"));
+        return before_match;
     }
 };
 
@@ -555,8 +562,7 @@ TEST_F(StationWithoutTarget, a_port_that_never_answers) {
     target->with([](sim::FirmwareModel& m) { return m.failures.silent = true; });
     listed_ports = {target->path()};
     station_clock = &clock;  // the probe's pauses a tenth as long
-    expect_usable_without_target();
-    EXPECT_EQ(windows.main_window()->bottom_label()->text(),
+    EXPECT_EQ(expect_usable_without_target(),
               QString::fromStdString("Checking port " + target->path()));
     EXPECT_GE(target->count("q"), 1);
 }

@@ -40,7 +40,6 @@ struct UiStation {
         main.connection_status = true;
         main.settings.shooter_name = "Anna Example";
         main.settings.club_name = "Lakeside Rifle Club";
-        main.settings.series = "Practice";
         services.speaker = &speaker;
         services.uploader = &uploader;
     }

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,12 +75,14 @@ class TextAnsweringPrompter : public ScriptedPrompter {
     std::optional<std::string> ask_text(const std::string& title, const std::string& prompt,
                                         const std::string&) override {
         asked.push_back(title + "|" + prompt);
+        if (while_asking) while_asking();  // what happens while the dialog is open
         if (texts.empty()) return std::nullopt;
         auto answer = texts.front();
         texts.pop_front();
         return answer;
     }
     std::deque<std::optional<std::string>> texts;
+    std::function<void()> while_asking;
 };
 
 // The first visible top-level window of that class.
@@ -117,13 +120,18 @@ class StationOnTarget : public ::testing::Test {
         station.reset();
         target->stop();
     }
-    // Starts the station as the program does and waits for the connection procedure.
-    Station& start_station() {
+    // Starts the station as the program does; the connection procedure runs from the event loop.
+    Station& launch_station() {
         station = std::make_unique<Station>(
             StationDevices{factory, *station_clock, prompter, [this] { return listed_ports; },
                            parts.scheduler, parts.ui_poster, histogram, &opener},
             windows);
         station->start();
+        return *station;
+    }
+    // Starts the station and waits for the connection procedure.
+    Station& start_station() {
+        launch_station();
         EXPECT_TRUE(run_until([this] { return station->connection_done(); }, 20000));
         return *station;
     }

@@ -24,7 +24,7 @@ namespace {
 
 class NoOpener final : public FileOpener {
   public:
-    void open_file(const std::filesystem::path&) override {}
+    bool open_file(const std::filesystem::path&) override { return true; }
 };
 
 int accuracy_usage() {

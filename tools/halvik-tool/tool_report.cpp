@@ -29,7 +29,7 @@ namespace {
 // A command line prints the file it wrote; nothing is opened.
 class NoOpener final : public FileOpener {
   public:
-    void open_file(const std::filesystem::path&) override {}
+    bool open_file(const std::filesystem::path&) override { return true; }
 };
 
 // The reports' console notes (why a report was not written) go to standard error.
