@@ -26,6 +26,7 @@ void open_row(const DisciplineEntry& entry, MainWindow& mainwindow, PractiseWind
     if (changes.light != LightChange::NONE) {
         if (port) {
             port->send(light_command(0));
+            mainwindow.target_light = 0;
         }
         if (changes.light == LightChange::LIGHT_OFF) {
             settings.lights_on = false;

@@ -79,7 +79,9 @@ bool try_open_spesific_port(TargetLink& link, const std::string& port_name) {
         port->send(acknowledge_command());
         link.clock.pause(1);
         // The settings file may hold any integer; a light level must not cost the target.
-        port->send(light_command(std::clamp(mw.settings.brightness, 0, 255)));
+        const int light = std::clamp(mw.settings.brightness, 0, 255);
+        port->send(light_command(light));
+        mw.target_light = light;
         link.clock.pause(1);
         console::printf("Target found on %s", port_name.c_str());
         return true;

@@ -10,7 +10,7 @@
 namespace halvik::testing {
 
 class ConsoleCapture {
-public:
+  public:
     ConsoleCapture() {
         previous_ = console::set_sink([this](const std::string& l) { lines_.push_back(l); });
     }
@@ -23,8 +23,14 @@ public:
         return std::any_of(lines_.begin(), lines_.end(),
                            [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
+    // Lines that hold the text.
+    int count(const std::string& text) const {
+        return static_cast<int>(
+            std::count_if(lines_.begin(), lines_.end(),
+                          [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    }
 
-private:
+  private:
     std::vector<std::string> lines_;
     console::Sink previous_;
 };
