@@ -7,6 +7,7 @@
 #include "protocol/commands.h"
 #include "protocol/firmware.h"
 #include "protocol/replies.h"
+#include "target_link/busy_target.h"
 #include "target_link/calibration_file.h"
 #include "target_link/port_discovery.h"
 
@@ -59,8 +60,10 @@ void get_fw_version(TargetLink& link) {
     std::uint16_t version = 0;
     bool answered = false;
     for (int i = 0; i < kVersionChecks && !answered; ++i) {
-        if (is_version_reply(port->bytes_waiting())) {
+        // A busy target's frames may follow the reply; they are no part of it.
+        if (is_reply_followed_by_frames(port->bytes_waiting(), kVersionReplySize)) {
             version = decode_version_reply(port->read(kVersionReplySize));
+            discard_frames_behind_reply(*port);
             answered = true;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "core/console.h"
 #include "protocol/commands.h"
+#include "target_link/busy_target.h"
 #include "target_link/calibration_exchange.h"
 #include "target_link/last_port_file.h"
 
@@ -23,12 +24,15 @@ void show_connection(MainWindow& mw, const std::string& text, const Colour& colo
     }
 }
 
-// The probe exchange on a freshly opened port: true when the target answers "1".
+// The probe exchange on a freshly opened port: true when the target answers "1". A busy
+// target keeps sending shot frames; the input is emptied again right before "q", so that the
+// answer is the first byte and the frames that follow it are discarded and acknowledged.
 bool probe(SerialPort& port, Clock& clock) {
     clock.pause(2);
     port.reset_input_buffer();
     port.send(acknowledge_command());
     clock.pause(1);
+    port.reset_input_buffer();
     port.send(query_command());
     clock.pause(2);
     const Bytes answer = port.read(1);
@@ -36,7 +40,11 @@ bool probe(SerialPort& port, Clock& clock) {
     if (answer.size() == 1 && answer[0] > 0x7F) {
         throw SerialError("the answer is not text");
     }
-    return answer.size() == 1 && answer[0] == '1';
+    const bool target = answer.size() == 1 && answer[0] == '1';
+    if (target) {
+        discard_frames_behind_reply(port);
+    }
+    return target;
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "link_fixture.h"
 #include "protocol/calibration_block.h"
 #include "protocol/commands.h"
@@ -45,6 +48,28 @@ TEST_F(LinkDiscovery, last_port_is_probed_then_version_and_calibration_are_read)
     EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{stored});
     EXPECT_EQ(read_calibration_file(dir.data_dir() / "lastcal.cal"), stored);
     EXPECT_EQ(target->received(), (std::vector<std::string>{"e", "q", "e", "b 99", "g", "c"}));
+}
+
+// A target that still has a window open from an earlier run sends a frame every second or
+// faster; its frames around the probe's answer must not hide it. The pauses here run ten
+// times faster than nominal, so the target's times are a tenth of the real ones.
+TEST_F(LinkDiscovery, a_busy_target_answers_the_probe) {
+    for (const double frame_every_s : {1.0, 0.3}) {
+        SCOPED_TRACE(frame_every_s);
+        auto target = make_target("busy");
+        target->with([&](sim::FirmwareModel& m) {
+            m.resend_after_s = 0.1;
+            m.receive(Bytes{'x'}, 0);
+            m.set_auto_interval(frame_every_s / 10, 0);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // frames are flowing
+
+        EXPECT_TRUE(try_open_spesific_port(link, target->path()));
+        EXPECT_TRUE(mw.connection_status);
+        EXPECT_EQ(mw.port_name, target->path());
+        EXPECT_TRUE(console.contains("shot frames that came while waiting for a reply"));
+        close_target_ports(mw);
+    }
 }
 
 TEST_F(LinkDiscovery, search_skips_a_silent_device_and_takes_the_target) {
