@@ -51,25 +51,51 @@ TEST_F(LinkDiscovery, last_port_is_probed_then_version_and_calibration_are_read)
 }
 
 // A target that still has a window open from an earlier run sends a frame every second or
-// faster; its frames around the probe's answer must not hide it. The pauses here run ten
-// times faster than nominal, so the target's times are a tenth of the real ones.
-TEST_F(LinkDiscovery, a_busy_target_answers_the_probe) {
+// faster; its frames around the replies must not hide it, spoil its version or pass for an
+// implausible calibration, which would overwrite the target's own with the defaults. The
+// pauses here run ten times faster than nominal, so the target's times are a tenth of the
+// real ones. Frames land on a reply often enough (an acknowledge releases the next frame at
+// once, and its resend comes a second later, when the next query goes out) that a few
+// connections each show the reads hold.
+TEST_F(LinkDiscovery, a_busy_target_is_connected_with_its_version_and_calibration) {
+    CalibrationRecord stored;
+    stored.M1x = -101.37;
+    stored.M3y = 116.5;
+    stored.v = 341.5;
+    stored.offset_13 = 0.25;
     for (const double frame_every_s : {1.0, 0.3}) {
-        SCOPED_TRACE(frame_every_s);
-        auto target = make_target("busy");
-        target->with([&](sim::FirmwareModel& m) {
-            m.resend_after_s = 0.1;
-            m.receive(Bytes{'x'}, 0);
-            m.set_auto_interval(frame_every_s / 10, 0);
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // frames are flowing
+        for (int run = 1; run <= 3; ++run) {
+            SCOPED_TRACE(::testing::Message()
+                         << "a frame every " << frame_every_s << " s, run " << run);
+            auto target = make_target("busy");
+            target->with([&](sim::FirmwareModel& m) {
+                m.firmware_version = 1500;
+                m.store_calibration(stored);
+                m.resend_after_s = 0.1;
+                m.receive(Bytes{'x'}, 0);
+                m.set_auto_interval(frame_every_s / 10, 0);
+            });
+            write_last_port(dir.data_dir(), target->path());
+            mw.settings.calibrated = false;
+            mw.fw_version = 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // frames are flowing
 
-        EXPECT_TRUE(try_open_spesific_port(link, target->path()));
-        EXPECT_TRUE(mw.connection_status);
-        EXPECT_EQ(mw.port_name, target->path());
-        EXPECT_TRUE(console.contains("shot frames that came while waiting for a reply"));
-        close_target_ports(mw);
+            try_open_serial(link);
+
+            EXPECT_TRUE(mw.connection_status);
+            EXPECT_EQ(mw.port_name, target->path());
+            EXPECT_EQ(mw.fw_version, 1500);
+            EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{stored});
+            EXPECT_TRUE(mw.settings.calibrated);
+            EXPECT_EQ(target->with([](sim::FirmwareModel& m) { return m.uploads_received; }), 0);
+            EXPECT_EQ(target->with([](sim::FirmwareModel& m) { return m.stored_calibration(); }),
+                      stored);
+            close_target_ports(mw);
+        }
     }
+    EXPECT_TRUE(console.contains("shot frames that came while waiting for a reply"));
+    EXPECT_FALSE(console.contains("Cal data corrupted"));
+    EXPECT_FALSE(console.contains("FW timer timeout"));
 }
 
 TEST_F(LinkDiscovery, search_skips_a_silent_device_and_takes_the_target) {
