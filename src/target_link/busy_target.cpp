@@ -52,31 +52,35 @@ std::optional<ReplyAmongFrames> judge(const PieceReader& reader, std::size_t rep
     return std::nullopt;
 }
 
-std::optional<ReplyAmongFrames> disturbed_only(std::optional<ReplyAmongFrames> verdict) {
-    if (verdict && verdict->outcome == ReplyOutcome::DISTURBED) return verdict;
+// Pauses for the given time in short steps, reading after each; with stop_early, ends as soon
+// as the pieces so far show a disturbance and returns it.
+std::optional<ReplyAmongFrames> pause_reading(PieceReader& reader, Clock& clock, double seconds,
+                                              std::size_t reply_size, bool stop_early) {
+    for (double left = seconds; left > 0;) {
+        const double step = std::min(kReadStep, left);
+        clock.pause(step);
+        left -= step;
+        reader.look();
+        if (stop_early) {
+            if (auto verdict = judge(reader, reply_size);
+                verdict && verdict->outcome == ReplyOutcome::DISTURBED) {
+                return verdict;
+            }
+        }
+    }
+    reader.look();
     return std::nullopt;
 }
 
 ReplyAmongFrames wait_for_reply(PieceReader& reader, Clock& clock, std::size_t reply_size,
                                 const ReplyWait& wait) {
     // Until the wait is over only a disturbance ends it; the reply is judged after it.
-    for (double left = wait.wait_s; left > 0;) {
-        const double step = std::min(kReadStep, left);
-        clock.pause(step);
-        left -= step;
-        reader.look();
-        if (auto verdict = disturbed_only(judge(reader, reply_size))) return *verdict;
+    if (auto disturbed = pause_reading(reader, clock, wait.wait_s, reply_size, true)) {
+        return *disturbed;
     }
-    reader.look();
     if (auto verdict = judge(reader, reply_size)) return *verdict;
     for (int check = 0; check < wait.checks; ++check) {
-        for (double left = wait.check_every_s; left > 0;) {
-            const double step = std::min(kReadStep, left);
-            clock.pause(step);
-            left -= step;
-            reader.look();
-        }
-        reader.look();
+        pause_reading(reader, clock, wait.check_every_s, reply_size, false);
         if (auto verdict = judge(reader, reply_size)) return *verdict;
     }
     return ReplyAmongFrames{

@@ -44,6 +44,9 @@ class IntakeGarbage : public IntakeOnPty {
             EXPECT_TRUE(matched) << "a shot at " << s.x << " " << s.y << " counted twice";
         }
     }
+    bool nothing_undelivered() {
+        return target->with([](sim::FirmwareModel& m) { return m.undelivered() == 0; });
+    }
     std::vector<Position> fired;
 };
 
@@ -54,6 +57,10 @@ TEST_F(IntakeGarbage, double_frames_lose_no_shot) {
         fired.push_back({x + 5, -10});
         target->two_frames(x, 10, x + 5, -10);
         ASSERT_TRUE(poll_until([&] { return window.shots.size() == fired.size(); }, 5.0)) << i;
+        // The next pair only once the last acknowledge has reached the target: a firmware
+        // that sends two frames at once while one still waits would take that "e" (which
+        // names no frame) for the newest and lose the other.
+        ASSERT_TRUE(eventually([&] { return nothing_undelivered(); })) << i;
     }
     expect_each_fired_shot_once();
     EXPECT_EQ(mw.abandoned_frame_counter, 5);
@@ -95,8 +102,7 @@ TEST_F(IntakeGarbage, a_resend_after_a_lost_acknowledge_is_dropped_as_a_repeat) 
     fire(12, 34);
     ASSERT_TRUE(poll_until([&] { return window.shots.size() == 1; }));
     ASSERT_TRUE(poll_until([&] { return console.contains("Abandon dublicate shot"); }));
-    ASSERT_TRUE(eventually(
-        [&] { return target->with([](sim::FirmwareModel& m) { return m.undelivered() == 0; }); }));
+    ASSERT_TRUE(eventually([&] { return nothing_undelivered(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     check_single_target(tick);
     expect_each_fired_shot_once();
