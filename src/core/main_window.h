@@ -34,6 +34,11 @@ class MainWindow {
     std::vector<std::shared_ptr<SerialPort>> ser;
     std::string port_name;
     bool connection_status = false;
+    // What the station last told the target, so that a target that lost power can be told
+    // again: the light level (-1 none yet; the listener thread sets it too) and the detection
+    // threshold (-1 none yet).
+    std::atomic<int> target_light{-1};
+    int target_threshold = -1;
 
     CalibrationRecord cal;                    // the working calibration (target at index 0)
     std::vector<CalibrationRecord> cal_data;  // per target index; the pipeline's calibration
@@ -53,6 +58,7 @@ class MainWindow {
     int connection_error_counter = 0;
     int connection_slip_counter = 0;
     int overflow_counter = 0;
+    int abandoned_frame_counter = 0;  // whole frames the intake threw away unread
     int main_window_shots = 0;
 
     // Files that could not be written, told once per kind per session.

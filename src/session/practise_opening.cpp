@@ -27,6 +27,7 @@ void open_row(const DisciplineEntry& entry, MainWindow& mainwindow, PractiseWind
         }
         if (changes.light != LightChange::NONE && port) {
             port->send(light_command(0));
+            mainwindow.target_light = 0;
         }
     } catch (const SerialError& e) {
         // A practice opens without a target too; its window says there is none.

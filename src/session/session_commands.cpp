@@ -28,6 +28,7 @@ void Session::set_target_treshold(int treshold) {
         return;
     }
     send_to_port(0, command);
+    main().target_threshold = treshold;
 }
 
 void Session::move_paper_auto() {
@@ -48,9 +49,11 @@ void Session::toggle_light() {
     Settings_data& settings = main().settings;
     if (settings.lights_on) {
         send_to_port(0, light_command(0));
+        main().target_light = 0;
         settings.lights_on = false;
     } else {
         send_to_port(0, light_command(settings.brightness));
+        main().target_light = settings.brightness;
         settings.lights_on = true;
     }
 }

@@ -464,6 +464,7 @@ void Station::try_open_serial() {
 void Station::send_light(int brightness) {
     if (SerialPort* port = port0(*mw_)) {
         port->send(light_command(brightness));
+        mw_->target_light = brightness;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "protocol/commands.h"
 #include "protocol/firmware.h"
 #include "protocol/replies.h"
+#include "target_link/busy_target.h"
 #include "target_link/calibration_file.h"
 #include "target_link/port_discovery.h"
 
@@ -48,22 +49,30 @@ struct Bound {
     double high;
 };
 
+// A busy target's frames may land on its reply; then the query is asked again.
+ReplyAmongFrames query_until_undisturbed(SerialPort& port, Clock& clock, const Bytes& query,
+                                         std::size_t reply_size, const ReplyWait& wait,
+                                         const char* what) {
+    ReplyAmongFrames answer;
+    for (int attempt = 1; attempt <= kDisturbedQueryAttempts; ++attempt) {
+        answer = query_among_frames(port, clock, query, reply_size, wait);
+        if (answer.outcome != ReplyOutcome::DISTURBED) break;
+        console::printf("Shot frames disturbed the %s (attempt %d of %d)", what, attempt,
+                        kDisturbedQueryAttempts);
+    }
+    return answer;
+}
+
 }  // namespace
 
 void get_fw_version(TargetLink& link) {
     MainWindow& mw = link.mw;
     auto port = port0(mw);
-    port->reset_input_buffer();
-    port->send(version_command());
-    link.clock.pause(2);
-    std::uint16_t version = 0;
-    bool answered = false;
-    for (int i = 0; i < kVersionChecks && !answered; ++i) {
-        if (is_version_reply(port->bytes_waiting())) {
-            version = decode_version_reply(port->read(kVersionReplySize));
-            answered = true;
-        }
-    }
+    const ReplyAmongFrames answer =
+        query_until_undisturbed(*port, link.clock, version_command(), kVersionReplySize,
+                                ReplyWait{2, kVersionChecks, 0}, "version reply");
+    const bool answered = answer.outcome == ReplyOutcome::ANSWERED;
+    const std::uint16_t version = answered ? decode_version_reply(answer.reply) : 0;
     if (!answered) {
         console::line("FW timer timeout");
     }
@@ -191,19 +200,17 @@ void get_cal(TargetLink& link) {
         mw.cal_data.clear();
         show_message(mw, "Fetching calibration data");
         auto port = port0(mw);
-        port->reset_input_buffer();
-        port->send(read_calibration_command());
-        link.clock.pause(2);
-        for (int checks = 0; port->bytes_waiting() < kCalibrationBlockSize; ++checks) {
-            if (checks == kCalibrationChecks) {
-                throw CalibrationTimeout("the calibration did not arrive");
-            }
-            link.clock.pause(0.5);
+        const ReplyAmongFrames answer = query_until_undisturbed(
+            *port, link.clock, read_calibration_command(), kCalibrationBlockSize,
+            ReplyWait{2, kCalibrationChecks, 0.5}, "calibration block");
+        if (answer.outcome == ReplyOutcome::DISTURBED) {
+            // Never taken for an implausible calibration: that would overwrite the target's.
+            throw CalibrationTimeout("the calibration could not be told apart from shot frames");
         }
-        const Bytes block = port->read(kCalibrationBlockSize);
-        if (block.size() != kCalibrationBlockSize) {
-            throw SerialError("the calibration arrived incomplete");
+        if (answer.outcome != ReplyOutcome::ANSWERED) {
+            throw CalibrationTimeout("the calibration did not arrive");
         }
+        const Bytes& block = answer.reply;
         mw.cal = decode_calibration_block(block);
         restore_default_cal_except_temp(mw.cal, mw.fw_version);
         mw.cal_data = {mw.cal};

@@ -50,6 +50,13 @@ std::string temperature_text(double reading, double cal_temp) {
     return text;
 }
 
+std::string counters_text(const MainWindow& mw) {
+    char text[128];
+    std::snprintf(text, sizeof text, "Connection errors: %d   Overflows: %d   Abandoned frames: %d",
+                  mw.connection_error_counter, mw.overflow_counter, mw.abandoned_frame_counter);
+    return text;
+}
+
 int temperature_counts(double true_temperature) {
     // nearbyint rounds in the current mode, which is to nearest with halves to even.
     const int saved = std::fegetround();
@@ -61,6 +68,7 @@ int temperature_counts(double true_temperature) {
 }
 
 void Diagnostics::open() {
+    view_.set_counters_text(counters_text(link_.mw));
     if (SerialPort* port = port0(link_.mw)) {
         port->send(diagnostic_command());
     } else {
@@ -69,6 +77,7 @@ void Diagnostics::open() {
 }
 
 void Diagnostics::refresh() {
+    view_.set_counters_text(counters_text(link_.mw));
     SerialPort* port = port0(link_.mw);
     if (port == nullptr) {
         return;

@@ -20,10 +20,14 @@ class DiagnosticsView {
     // Microphone 1..4 has responded: "MIC n ON" on green.
     virtual void set_mic_on(int microphone) = 0;
     virtual void set_temperature_text(const std::string& text) = 0;
+    // The link's counters: connection losses, emptied buffers, frames thrown away unread.
+    virtual void set_counters_text(const std::string& text) = 0;
 };
 
 // "Temperature:%.2f" of the reading against cal_temp.
 std::string temperature_text(double reading, double cal_temp);
+// "Connection errors: 1   Overflows: 2   Abandoned frames: 3".
+std::string counters_text(const MainWindow& mw);
 // Counts between the true temperature and 22 C, rounded halves to even.
 int temperature_counts(double true_temperature);
 
@@ -35,10 +39,11 @@ class Diagnostics : public DiagnosticsRefresh {
   public:
     Diagnostics(TargetLink& link, DiagnosticsView& view) : link_(link), view_(view) {}
 
-    // Sends "d" to the port at index 0; without a port nothing is sent.
+    // Sends "d" to the port at index 0; without a port nothing is sent. Shows the counters.
     void open();
-    // Empties the input, waits 1 s and shows the latest of the records that arrived; when no
-    // whole record arrived, or a shot frame came among them, the display stays as it was.
+    // Shows the counters again, empties the input, waits 1 s and shows the latest of the records
+    // that arrived; when no whole record arrived, or a shot frame came among them, the display
+    // stays as it was.
     void refresh() override;
     // "CALIBRATE TEMP": asks for the true temperature and uploads the new cal_temp without
     // reading it back. Nothing happens before the first reading or on cancel; returns whether

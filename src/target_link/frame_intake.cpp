@@ -104,14 +104,29 @@ void check_single_target(PollTick& tick) {
         }
     });
     buffer_step("double frame drop failed", [&] {
-        // The older of two frames that arrived together gets no acknowledge.
-        if (port->bytes_waiting() == 2 * kShotFrameSize) port->read(kShotFrameSize);
+        // The older of two frames that arrived together gets no acknowledge, so the target
+        // sends it again.
+        if (port->bytes_waiting() == 2 * kShotFrameSize) {
+            port->read(kShotFrameSize);
+            mw.abandoned_frame_counter += 1;
+            console::printf("Abandon older of two frames (%d abandoned)",
+                            mw.abandoned_frame_counter);
+        }
     });
     buffer_step("garbage clear failed", [&] {
         if (port->bytes_waiting() > kShotFrameSize) {
             tick.clock.pause(kOversizeSettle);
+            const std::size_t n = port->bytes_waiting();
             port->reset_input_buffer();
             mw.overflow_counter += 1;
+            if (n % kShotFrameSize == 0) {
+                // Whole frames only: they are thrown away unread, not line noise.
+                mw.abandoned_frame_counter += static_cast<int>(n / kShotFrameSize);
+                console::printf("Abandon %zu frames that arrived together (%d abandoned)",
+                                n / kShotFrameSize, mw.abandoned_frame_counter);
+            } else {
+                console::printf("Abandon %zu bytes of garbage", n);
+            }
         }
     });
     buffer_step("frame discard failed", [&] {

@@ -5,6 +5,7 @@
 
 #include "core/console.h"
 #include "protocol/commands.h"
+#include "target_link/busy_target.h"
 #include "target_link/calibration_exchange.h"
 #include "target_link/last_port_file.h"
 
@@ -23,20 +24,31 @@ void show_connection(MainWindow& mw, const std::string& text, const Colour& colo
     }
 }
 
-// The probe exchange on a freshly opened port: true when the target answers "1".
+// The probe exchange on a freshly opened port: true when the target answers "1". A busy
+// target keeps sending shot frames; the answer is taken only where it stands apart from them,
+// and "q" is asked again when a frame landed on it.
+// Fewer than for the other queries: a device that is no target but talks without pause costs
+// a search 2 s for every attempt.
+constexpr int kProbeAttempts = 3;
+
 bool probe(SerialPort& port, Clock& clock) {
     clock.pause(2);
     port.reset_input_buffer();
     port.send(acknowledge_command());
     clock.pause(1);
-    port.send(query_command());
-    clock.pause(2);
-    const Bytes answer = port.read(1);
-    // A byte above 0x7F is not text on its own: no target speaks that way.
-    if (answer.size() == 1 && answer[0] > 0x7F) {
+    ReplyAmongFrames answer;
+    for (int attempt = 1; attempt <= kProbeAttempts; ++attempt) {
+        answer = query_among_frames(port, clock, query_command(), 1, ReplyWait{2, 0, 0});
+        if (answer.outcome != ReplyOutcome::DISTURBED) break;
+        console::printf("Shot frames disturbed the answer to the query (attempt %d of %d)", attempt,
+                        kProbeAttempts);
+    }
+    if (answer.outcome != ReplyOutcome::ANSWERED) return false;
+    // Readable text means a device that talks; a binary byte is not a target.
+    if (answer.reply[0] > 0x7F) {
         throw SerialError("the answer is not text");
     }
-    return answer.size() == 1 && answer[0] == '1';
+    return answer.reply[0] == '1';
 }
 
 }  // namespace
@@ -79,7 +91,9 @@ bool try_open_spesific_port(TargetLink& link, const std::string& port_name) {
         port->send(acknowledge_command());
         link.clock.pause(1);
         // The settings file may hold any integer; a light level must not cost the target.
-        port->send(light_command(std::clamp(mw.settings.brightness, 0, 255)));
+        const int light = std::clamp(mw.settings.brightness, 0, 255);
+        port->send(light_command(light));
+        mw.target_light = light;
         link.clock.pause(1);
         console::printf("Target found on %s", port_name.c_str());
         return true;

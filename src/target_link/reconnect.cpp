@@ -1,6 +1,7 @@
 #include "target_link/reconnect.h"
 
 #include "core/console.h"
+#include "target_link/rearm_target.h"
 
 namespace halvik {
 
@@ -56,6 +57,7 @@ void reconnect(PollTick& tick) {
     mw.connection_status = true;
     mw.connection_slip_counter = 0;
     console::line("Reconnected");
+    rearm_target(mw);  // the target may have lost power and forgotten the window
 }
 
 bool link_lost(const MainWindow& mw) {

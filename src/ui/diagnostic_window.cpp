@@ -39,6 +39,11 @@ Diagnostic_window::Diagnostic_window(Station& station, std::function<void()> on_
     temperature_->setFont(font);
     temperature_->setAlignment(Qt::AlignCenter);
     column->addWidget(temperature_);
+    // Below what the window is for: the link's counters, for a service technician.
+    counters_ = new QLabel(this);
+    counters_->setObjectName("counters");
+    counters_->setAlignment(Qt::AlignCenter);
+    column->addWidget(counters_);
 
     diagnostics_.open();
     station_.diagnose(*this);
@@ -52,6 +57,10 @@ void Diagnostic_window::set_mic_on(int microphone) {
 
 void Diagnostic_window::set_temperature_text(const std::string& text) {
     temperature_->setText(QString::fromStdString(text));
+}
+
+void Diagnostic_window::set_counters_text(const std::string& text) {
+    counters_->setText(QString::fromStdString(text));
 }
 
 void Diagnostic_window::refresh() {

@@ -24,6 +24,7 @@ class Diagnostic_window : public QWidget, public DiagnosticsView, public Diagnos
     // --- DiagnosticsView ---
     void set_mic_on(int microphone) override;
     void set_temperature_text(const std::string& text) override;
+    void set_counters_text(const std::string& text) override;
     // --- DiagnosticsRefresh: the tick's refresh, kept safe from a close during its pause ---
     void refresh() override;
 
@@ -33,6 +34,7 @@ class Diagnostic_window : public QWidget, public DiagnosticsView, public Diagnos
         return mics_.at(static_cast<std::size_t>(microphone - 1));
     }
     QLabel* temperature_label() const { return temperature_; }
+    QLabel* counters_label() const { return counters_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -43,6 +45,7 @@ class Diagnostic_window : public QWidget, public DiagnosticsView, public Diagnos
     std::function<void()> on_closed_;
     std::array<QLabel*, 4> mics_{};
     QLabel* temperature_ = nullptr;
+    QLabel* counters_ = nullptr;
     bool refreshing_ = false;
     bool closed_ = false;
 };

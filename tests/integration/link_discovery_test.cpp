@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "link_fixture.h"
 #include "protocol/calibration_block.h"
 #include "protocol/commands.h"
@@ -45,6 +48,54 @@ TEST_F(LinkDiscovery, last_port_is_probed_then_version_and_calibration_are_read)
     EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{stored});
     EXPECT_EQ(read_calibration_file(dir.data_dir() / "lastcal.cal"), stored);
     EXPECT_EQ(target->received(), (std::vector<std::string>{"e", "q", "e", "b 99", "g", "c"}));
+}
+
+// A target that still has a window open from an earlier run sends a frame every second or
+// faster; its frames around the replies must not hide it, spoil its version or pass for an
+// implausible calibration, which would overwrite the target's own with the defaults. The
+// pauses here run ten times faster than nominal, so the target's times are a tenth of the
+// real ones. Frames land on a reply often enough (an acknowledge releases the next frame at
+// once, and its resend comes a second later, when the next query goes out) that a few
+// connections each show the reads hold.
+TEST_F(LinkDiscovery, a_busy_target_is_connected_with_its_version_and_calibration) {
+    CalibrationRecord stored;
+    stored.M1x = -101.37;
+    stored.M3y = 116.5;
+    stored.v = 341.5;
+    stored.offset_13 = 0.25;
+    for (const double frame_every_s : {1.0, 0.3}) {
+        for (int run = 1; run <= 3; ++run) {
+            SCOPED_TRACE(::testing::Message()
+                         << "a frame every " << frame_every_s << " s, run " << run);
+            auto target = make_target("busy");
+            target->with([&](sim::FirmwareModel& m) {
+                m.firmware_version = 1500;
+                m.store_calibration(stored);
+                m.resend_after_s = 0.1;
+                m.receive(Bytes{'x'}, 0);
+                m.set_auto_interval(frame_every_s / 10, 0);
+            });
+            write_last_port(dir.data_dir(), target->path());
+            mw.settings.calibrated = false;
+            mw.fw_version = 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // frames are flowing
+
+            try_open_serial(link);
+
+            EXPECT_TRUE(mw.connection_status);
+            EXPECT_EQ(mw.port_name, target->path());
+            EXPECT_EQ(mw.fw_version, 1500);
+            EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{stored});
+            EXPECT_TRUE(mw.settings.calibrated);
+            EXPECT_EQ(target->with([](sim::FirmwareModel& m) { return m.uploads_received; }), 0);
+            EXPECT_EQ(target->with([](sim::FirmwareModel& m) { return m.stored_calibration(); }),
+                      stored);
+            close_target_ports(mw);
+        }
+    }
+    EXPECT_TRUE(console.contains("shot frames that came while waiting for a reply"));
+    EXPECT_FALSE(console.contains("Cal data corrupted"));
+    EXPECT_FALSE(console.contains("FW timer timeout"));
 }
 
 TEST_F(LinkDiscovery, search_skips_a_silent_device_and_takes_the_target) {

@@ -167,6 +167,74 @@ TEST(VirtualTargetFirmware, diagnostic_records_flow_until_the_reset_which_deafen
     EXPECT_EQ(target.outgoing[0].bytes, Bytes{'1'});
 }
 
+// Frames the target has put on the line (replies and records aside), in order.
+std::vector<Bytes> sent_frames(const sim::FirmwareModel& target) {
+    std::vector<Bytes> frames;
+    for (const auto& out : target.outgoing) frames.push_back(out.bytes);
+    return frames;
+}
+
+TEST(VirtualTargetFirmware, an_unacknowledged_frame_is_resent_identical_three_times_then_dropped) {
+    sim::FirmwareModel target;
+    target.fire_shot(10, 20, 0.0);
+    target.fire_shot(-5, 5, 0.1);  // queued behind the first: one frame at a time
+    for (double t : {0.5, 0.99, 1.0, 1.5, 2.0, 3.0, 3.5}) target.tick(t);
+    const auto first = target.outgoing.front().bytes;
+    EXPECT_EQ(sent_frames(target), std::vector<Bytes>(4, first));  // sent once, resent 3 times
+    EXPECT_EQ(target.resends, 3);
+
+    target.tick(4.0);  // the last resend went unanswered: given up, the next one goes out
+    EXPECT_EQ(target.frames_given_up, 1);
+    ASSERT_EQ(target.outgoing.size(), 5u);
+    EXPECT_NE(target.outgoing.back().bytes, first);
+    target.receive(Bytes{'e'}, 4.1);
+    for (double t : {5.0, 6.0, 9.0}) target.tick(t);
+    EXPECT_EQ(target.outgoing.size(), 5u);  // acknowledged: never again
+    EXPECT_EQ(target.undelivered(), 0u);
+}
+
+TEST(VirtualTargetFirmware, an_acknowledge_takes_the_frame_sent_last_and_releases_the_next) {
+    sim::FirmwareModel target;
+    // Two frames together: the acknowledge of the newer leaves the older to be resent.
+    target.fire_two_frames(1, 2, 3, 4, 0.0);
+    const Bytes both = target.outgoing.back().bytes;
+    target.receive(Bytes{'e'}, 0.2);
+    target.tick(1.0);
+    ASSERT_EQ(target.outgoing.size(), 2u);
+    EXPECT_EQ(target.outgoing.back().bytes, Bytes(both.begin(), both.begin() + 10));
+    target.receive(Bytes{'e'}, 1.1);
+
+    // An acknowledge lost on the way: the same frame again a second later.
+    target.failures.lost_acknowledges = 1;
+    target.fire_shot(7, 7, 2.0);
+    target.fire_late_shot(2.05);
+    target.receive(Bytes{'e'}, 2.1);
+    target.tick(2.5);
+    EXPECT_EQ(target.outgoing.size(), 3u);
+    target.tick(3.0);
+    ASSERT_EQ(target.outgoing.size(), 4u);
+    EXPECT_EQ(target.outgoing[3].bytes, target.outgoing[2].bytes);
+    target.receive(Bytes{'e'}, 3.1);  // now taken: the queued late shot follows at once
+    ASSERT_EQ(target.outgoing.size(), 5u);
+    EXPECT_EQ(target.outgoing.back().bytes, Bytes(10, 0));
+}
+
+TEST(VirtualTargetFirmware, a_power_cycle_forgets_what_the_station_set) {
+    sim::FirmwareModel target;
+    target.receive(Bytes{'x', 'b', 120, 'k', 30, 'l', 2}, 0.0);
+    target.fire_shot(1, 1, 0.1);
+    target.fire_shot(2, 2, 0.2);
+    ASSERT_TRUE(target.window_open);
+    ASSERT_EQ(target.light, 120);
+    target.power_on(1.0);
+    EXPECT_FALSE(target.window_open);
+    EXPECT_EQ(target.light, -1);
+    EXPECT_EQ(target.detection_threshold, -1);
+    EXPECT_EQ(target.timer_program, -1);
+    EXPECT_EQ(target.undelivered(), 0u);
+    EXPECT_TRUE(target.outgoing.empty());
+}
+
 // The demo fires automatic groups at a plain practice; a real target reports late shots only
 // during a timer program, so every automatic frame must be a located shot.
 TEST(VirtualTargetFirmware, automatic_groups_hold_no_late_shots) {
@@ -178,6 +246,7 @@ TEST(VirtualTargetFirmware, automatic_groups_hold_no_late_shots) {
         target.receive(Bytes{'x'}, 0.0);
         for (int second = 1; second <= 60; ++second) {
             target.tick(second + 0.5);
+            target.receive(Bytes{'e'}, second + 0.6);  // taken, as a station would
         }
         ASSERT_EQ(target.outgoing.size(), 60u);
         for (const auto& frame : target.outgoing) {
@@ -194,7 +263,11 @@ TEST(VirtualTargetFirmware, automatic_groups_hold_late_shots_only_during_a_timer
     target.set_auto_interval(1.0, 0.0);
     target.receive(Bytes{'x'}, 0.0);
     target.receive(Bytes{'l', 1}, 0.0);
-    for (int second = 1; second <= 120; ++second) target.tick(second + 0.5);
+    const auto second_with_ack = [&](int second) {
+        target.tick(second + 0.5);
+        target.receive(Bytes{'e'}, second + 0.6);
+    };
+    for (int second = 1; second <= 120; ++second) second_with_ack(second);
     int late = 0;
     for (const auto& frame : target.outgoing) {
         if (is_late_shot(decode_shot_frame(frame.bytes))) ++late;
@@ -204,7 +277,7 @@ TEST(VirtualTargetFirmware, automatic_groups_hold_late_shots_only_during_a_timer
 
     target.receive(Bytes{'l', 0}, 200.0);
     const std::size_t before = target.outgoing.size();
-    for (int second = 201; second <= 260; ++second) target.tick(second + 0.5);
+    for (int second = 201; second <= 260; ++second) second_with_ack(second);
     for (std::size_t i = before; i < target.outgoing.size(); ++i) {
         EXPECT_FALSE(is_late_shot(decode_shot_frame(target.outgoing[i].bytes)));
     }
@@ -218,6 +291,10 @@ TEST_F(VirtualTargetOnPty, odd_frames_arrive_as_the_intake_sees_them) {
     auto waiting_settles_at = [&](std::size_t n) {
         const bool reached = eventually([&] { return port->bytes_waiting() >= n; });
         const auto bytes = port->read(64);
+        // Acknowledged like the intake does, one "e" for each frame, so nothing is resent.
+        if (bytes.size() >= kShotFrameSize) {
+            port->send(Bytes(bytes.size() / kShotFrameSize, 'e'));
+        }
         return reached && bytes.size() == n ? bytes : Bytes{};
     };
 

@@ -23,7 +23,7 @@ class ConsoleCapture {
         return std::any_of(lines_.begin(), lines_.end(),
                            [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
-
+    // Lines that hold the text.
     int count(const std::string& text) const {
         return static_cast<int>(
             std::count_if(lines_.begin(), lines_.end(),

@@ -18,7 +18,9 @@ class RecordingDiagnosticsView : public DiagnosticsView {
   public:
     void set_mic_on(int microphone) override { mics_on.push_back(microphone); }
     void set_temperature_text(const std::string& text) override { temperature = text; }
+    void set_counters_text(const std::string& text) override { counters = text; }
     std::vector<int> mics_on;
+    std::string counters;
     std::string temperature = "temperature:";
 };
 
@@ -77,6 +79,19 @@ TEST_F(DiagnosticsTest, opening_sends_d_and_a_refresh_reads_one_record_after_one
     EXPECT_EQ(diagnostics.current_temp_reading, 175);
     EXPECT_EQ(view_rec.temperature, "Temperature:22.00");
     EXPECT_EQ(view_rec.mics_on, std::vector<int>{1});
+}
+
+// The link's counters, the frames the intake threw away among them, on opening and with
+// every refresh.
+TEST_F(DiagnosticsTest, the_counters_show_on_opening_and_follow_every_refresh) {
+    mw.connection_error_counter = 1;
+    mw.overflow_counter = 2;
+    mw.abandoned_frame_counter = 3;
+    diagnostics.open();
+    EXPECT_EQ(view_rec.counters, "Connection errors: 1   Overflows: 2   Abandoned frames: 3");
+    mw.abandoned_frame_counter = 1000;
+    diagnostics.refresh();  // no record comes: the counters show all the same
+    EXPECT_EQ(view_rec.counters, "Connection errors: 1   Overflows: 2   Abandoned frames: 1000");
 }
 
 TEST_F(DiagnosticsTest, a_microphone_once_on_stays_on_and_a_missing_record_changes_nothing) {

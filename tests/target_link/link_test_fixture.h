@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ class ScriptedTarget {
     double calibration_delay_s = 0;
     bool stores_uploads = true;
     std::vector<RawCalibration> uploads;
+    // How a reply reaches the port ("q", "g" or "c" and its bytes); a test can put shot frames
+    // around it. Unset: the reply arrives at once.
+    std::function<void(FakeSerialPort&, const std::string&, const Bytes&)> deliver;
 
     void attach(FakeSerialPort& port, VirtualClock& clock) {
         port.set_responder(
@@ -65,10 +69,11 @@ class ScriptedTarget {
         if (text == "w") {
             upload_step_ = 1;
         } else if (text == "q" && probe_reply) {
-            port.feed(Bytes{*probe_reply});
+            reply(port, text, Bytes{*probe_reply});
         } else if (text == "g" && version) {
-            port.feed(Bytes{static_cast<std::uint8_t>(*version & 0xFF),
-                            static_cast<std::uint8_t>(*version >> 8)});
+            reply(port, text,
+                  Bytes{static_cast<std::uint8_t>(*version & 0xFF),
+                        static_cast<std::uint8_t>(*version >> 8)});
         } else if (text == "c" && stored && answers_calibration) {
             Bytes block;
             for (auto r : *stored) {
@@ -78,8 +83,15 @@ class ScriptedTarget {
             if (calibration_delay_s > 0) {
                 port.feed_at(clock.now() + calibration_delay_s, block);
             } else {
-                port.feed(block);
+                reply(port, text, block);
             }
+        }
+    }
+    void reply(FakeSerialPort& port, const std::string& command, const Bytes& bytes) {
+        if (deliver) {
+            deliver(port, command, bytes);
+        } else {
+            port.feed(bytes);
         }
     }
     int upload_step_ = 0;

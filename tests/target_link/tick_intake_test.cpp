@@ -65,6 +65,31 @@ TEST_F(FrameIntake, two_frames_waiting_drop_the_older_without_acknowledge) {
     EXPECT_EQ(handled[0].ICR1, 0x0202);
     EXPECT_TRUE(port->writes().empty());
     EXPECT_EQ(mw.overflow_counter, 0);
+    EXPECT_EQ(mw.abandoned_frame_counter, 1);
+    EXPECT_EQ(console.count("Abandon older of two frames (1 abandoned)"), 1);
+}
+
+// Whole frames thrown away unread are told and counted as frames; line noise only as garbage.
+TEST_F(FrameIntake, oversize_buffers_of_whole_frames_count_as_abandoned_frames) {
+    const struct {
+        std::size_t bytes;
+        int abandoned;
+        const char* line;
+    } cases[] = {
+        {15, 0, "Abandon 15 bytes of garbage"},
+        {30, 3, "Abandon 3 frames that arrived together (3 abandoned)"},
+        {10000, 1000, "Abandon 1000 frames that arrived together (1000 abandoned)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        mw.abandoned_frame_counter = 0;
+        open_window();
+        port->feed(Bytes(c.bytes, 9));
+        check_single_target(tick);
+        EXPECT_EQ(mw.abandoned_frame_counter, c.abandoned);
+        EXPECT_EQ(console.count(c.line), 1);
+        EXPECT_TRUE(port->writes().empty());
+    }
 }
 
 TEST_F(FrameIntake, oversize_buffer_settles_half_a_second_then_is_emptied) {

@@ -306,6 +306,8 @@ TEST_F(SettingsWindowTest, diagnose_opens_the_diagnostics_window_and_its_close_r
     EXPECT_EQ(diagnostics->windowTitle(), "Diagnostics");
     EXPECT_EQ(diagnostics->mic_label(3)->text(), "MIC 3 OFF");
     EXPECT_EQ(diagnostics->temperature_label()->text(), "temperature:");
+    EXPECT_EQ(diagnostics->counters_label()->text(),
+              "Connection errors: 0   Overflows: 0   Abandoned frames: 0");
     EXPECT_EQ(station->tick().diagnostics, diagnostics);
 
     port->feed_at(clock.now() + 0.5, Bytes{0, 0, 5, 0, 175, 0});

@@ -39,10 +39,11 @@ std::string status_text(FirmwareModel& m) {
     std::snprintf(buffer, sizeof buffer,
                   "version %u, temp reading %u, window %s, light %d, threshold %d, "
                   "stored cal M1 %.2f %.2f M2 %.2f %.2f M3 %.2f %.2f M4 %.2f %.2f v %.2f "
-                  "cal_temp %.0f, uploads %d, acks %d",
+                  "cal_temp %.0f, uploads %d, acks %d, resends %d, undelivered %zu",
                   m.firmware_version, m.temp_reading, m.window_open ? "open" : "closed", m.light,
                   m.detection_threshold, cal.M1x, cal.M1y, cal.M2x, cal.M2y, cal.M3x, cal.M3y,
-                  cal.M4x, cal.M4y, cal.v, cal.cal_temp, m.uploads_received, m.acknowledgements);
+                  cal.M4x, cal.M4y, cal.v, cal.cal_temp, m.uploads_received, m.acknowledgements,
+                  m.resends, m.undelivered());
     return buffer;
 }
 
@@ -93,6 +94,11 @@ ControlResult apply_control_line(TargetSim& sim, const std::string& line) {
         sim.raw(bytes);
     } else if (command == "vanish" && (wants(0) || wants(1))) {
         sim.vanish(numbers.empty() ? -1 : numbers[0]);
+    } else if (command == "restart" && (wants(0) || wants(1))) {
+        sim.restart(numbers.empty() ? -1 : numbers[0]);
+    } else if (command == "lose-acks" && wants(1) && numbers[0] >= 0) {
+        sim.with(
+            [&](FirmwareModel& m) { m.failures.lost_acknowledges = static_cast<int>(numbers[0]); });
     } else if (command == "back" && wants(0)) {
         sim.come_back();
     } else if (command == "version" && wants(1) && numbers[0] >= 0 && numbers[0] <= 65535) {

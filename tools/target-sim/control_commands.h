@@ -6,6 +6,8 @@
 //   double X1 Y1 X2 Y2  two frames in one write  partial N      the first N (< 10) bytes of a frame
 //   oversize N          N bytes of rubbish       raw HEX        the bytes as given ("0A1B...")
 //   vanish [SECONDS]    the device disappears    back           the device returns
+//   restart [SECONDS]   power lost: vanishes, forgets window, light, threshold and frames
+//   lose-acks N         the next N acknowledges are lost on the way
 //   version N           firmware version         temp C         temperature in degrees C
 //   delay SECONDS       answer late              silent on|off  answer nothing
 //   garbage on|off      answer rubbish           store on|off   keep an uploaded calibration

@@ -82,6 +82,96 @@ void FirmwareModel::send_frame(Bytes bytes, double now) {
     outgoing.push_back({now, std::move(bytes)});
 }
 
+void FirmwareModel::transmit(Bytes bytes, double now) {
+    in_flight_.push_back({bytes, now, 0});
+    send_frame(std::move(bytes), now);
+}
+
+void FirmwareModel::send_shot_frame(Bytes bytes, double now) {
+    if (in_flight_.empty()) {
+        transmit(std::move(bytes), now);
+    } else {
+        waiting_frames_.push_back(std::move(bytes));
+    }
+}
+
+void FirmwareModel::send_next_waiting(double now) {
+    if (in_flight_.empty() && !waiting_frames_.empty()) {
+        Bytes next = std::move(waiting_frames_.front());
+        waiting_frames_.pop_front();
+        transmit(std::move(next), now);
+    }
+}
+
+void FirmwareModel::acknowledge(double now) {
+    if (failures.lost_acknowledges > 0) {
+        --failures.lost_acknowledges;
+        if (log) {
+            log("acknowledge lost on the way");
+        }
+        return;
+    }
+    ++acknowledgements;
+    note("e");
+    // "e" names no frame: the firmware takes it for the frame it sent last.
+    if (!in_flight_.empty()) {
+        in_flight_.pop_back();
+    }
+    send_next_waiting(now);
+}
+
+void FirmwareModel::resend_due(double now) {
+    std::vector<InFlight> resent;
+    for (auto it = in_flight_.begin(); it != in_flight_.end();) {
+        if (now - it->sent_at < resend_after_s) {
+            ++it;
+            continue;
+        }
+        if (it->resends < max_resends) {
+            ++it->resends;
+            ++resends;
+            it->sent_at = now;
+            send_frame(it->bytes, now);
+            if (log) {
+                log("resend " + std::to_string(it->resends) + " of " + hex(it->bytes));
+            }
+            resent.push_back(std::move(*it));
+        } else {
+            ++frames_given_up;
+            if (log) {
+                log("frame given up: " + hex(it->bytes));
+            }
+        }
+        it = in_flight_.erase(it);
+    }
+    // A resent frame is the one sent last, the one an "e" is taken for.
+    for (auto& frame : resent) {
+        in_flight_.push_back(std::move(frame));
+    }
+    send_next_waiting(now);
+}
+
+void FirmwareModel::forget_armed_state() {
+    window_open = false;
+    diagnostic_mode = false;
+    command_mode = false;
+    light = -1;
+    detection_threshold = -1;
+    timer_program = -1;
+    pending_ = Pending::NONE;
+    dollars_ = 0;
+    in_flight_.clear();
+    waiting_frames_.clear();
+}
+
+void FirmwareModel::power_on(double now) {
+    forget_armed_state();
+    outgoing.clear();
+    deaf_until_ = -1;
+    next_auto_ = now + auto_interval_;
+    note("power on");
+}
+
 void FirmwareModel::receive(const Bytes& bytes, double now) {
     for (auto b : bytes) {
         if (now < deaf_until_) {
@@ -156,8 +246,7 @@ void FirmwareModel::handle_byte(std::uint8_t byte, double now) {
             reply(Bytes{failures.probe_reply.value_or(static_cast<std::uint8_t>('1'))}, now);
             break;
         case 'e':
-            ++acknowledgements;
-            note("e");
+            acknowledge(now);
             break;
         case 'g': {
             note("g");
@@ -206,9 +295,7 @@ void FirmwareModel::handle_byte(std::uint8_t byte, double now) {
             break;
         case 'f':
             note("f");
-            diagnostic_mode = false;
-            window_open = false;
-            pending_ = Pending::NONE;
+            forget_armed_state();
             deaf_until_ = now + reset_seconds;
             break;
         case 'r': {
@@ -308,6 +395,7 @@ void FirmwareModel::tick(double now) {
         note("incomplete command dropped");
         pending_ = Pending::NONE;
     }
+    resend_due(now);
     if (diagnostic_mode && now >= next_diagnostic_) {
         Bytes record(mic_status.begin(), mic_status.end());
         put_u16_le(record, temp_reading);
@@ -340,7 +428,7 @@ void FirmwareModel::fire_auto(double now) {
     fire_shot(group_centre_[0] + scatter(random_), group_centre_[1] + scatter(random_), now);
 }
 
-void FirmwareModel::fire_shot(double x, double y, double now, std::optional<double> timer_start) {
+Bytes FirmwareModel::shot_frame(double x, double y, double now, std::optional<double> timer_start) {
     const double rate = timer_rate();
     const double start = timer_start.value_or(std::fmod(now * rate, kTimerWrap));
     const auto captures = shot_captures(true_calibration, x, y, temp_reading, rate, start);
@@ -355,8 +443,12 @@ void FirmwareModel::fire_shot(double x, double y, double now, std::optional<doub
                       captures[0], captures[1], captures[2], captures[3], temp_reading);
         log(buffer);
     }
-    last_frame = frame;
-    send_frame(std::move(frame), now);
+    return frame;
+}
+
+void FirmwareModel::fire_shot(double x, double y, double now, std::optional<double> timer_start) {
+    last_frame = shot_frame(x, y, now, timer_start);
+    send_shot_frame(last_frame, now);
 }
 
 void FirmwareModel::fire_late_shot(double now) {
@@ -364,7 +456,7 @@ void FirmwareModel::fire_late_shot(double now) {
     if (log) {
         log("late shot");
     }
-    send_frame(last_frame, now);
+    send_shot_frame(last_frame, now);
 }
 
 void FirmwareModel::fire_ghost(double now) {
@@ -374,7 +466,7 @@ void FirmwareModel::fire_ghost(double now) {
     if (log) {
         log("ghost frame");
     }
-    send_frame(std::move(frame), now);
+    send_shot_frame(std::move(frame), now);
 }
 
 void FirmwareModel::repeat_last_frame(double now) {
@@ -384,17 +476,22 @@ void FirmwareModel::repeat_last_frame(double now) {
 }
 
 void FirmwareModel::fire_two_frames(double x1, double y1, double x2, double y2, double now) {
-    fire_shot(x1, y1, now);
-    Bytes both = outgoing.back().bytes;
-    outgoing.pop_back();
-    fire_shot(x2, y2, now);
-    both.insert(both.end(), outgoing.back().bytes.begin(), outgoing.back().bytes.end());
-    outgoing.back().bytes = std::move(both);
+    // Both go out together, as from a firmware that did not wait; each waits for its own
+    // acknowledge.
+    const Bytes first = shot_frame(x1, y1, now, {});
+    last_frame = shot_frame(x2, y2, now, {});
+    in_flight_.push_back({first, now, 0});
+    in_flight_.push_back({last_frame, now, 0});
+    Bytes both = first;
+    both.insert(both.end(), last_frame.begin(), last_frame.end());
+    send_frame(std::move(both), now);
 }
 
 void FirmwareModel::send_partial(std::size_t count, double now) {
-    fire_shot(0, 0, now);
-    outgoing.back().bytes.resize(std::min<std::size_t>(count, 9));
+    // Line noise that looks like the start of a frame; the firmware sent nothing to resend.
+    Bytes frame = shot_frame(0, 0, now, {});
+    frame.resize(std::min<std::size_t>(count, 9));
+    send_frame(std::move(frame), now);
 }
 
 void FirmwareModel::send_oversize(std::size_t count, double now) {

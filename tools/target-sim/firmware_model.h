@@ -25,6 +25,7 @@ struct FailureModes {
     bool garbage = false;           // every reply is replaced by as many meaningless bytes
     bool store_calibration = true;  // keeps a calibration it is sent
     std::optional<std::uint8_t> probe_reply;  // answers "q" with this byte instead of "1"
+    int lost_acknowledges = 0;                // this many of the next "e" are lost on the way
 };
 
 struct Outgoing {
@@ -44,6 +45,11 @@ class FirmwareModel {
     std::string tx_power = "04";  // the Bluetooth module's transmit power, two hex digits
     double reset_seconds = 8;     // deaf for this long after "f"
     double diagnostic_period_s = 0.5;
+    // A frame that is not acknowledged within resend_after_s is sent again, identical, at most
+    // max_resends times. The firmware sends one frame at a time: shots that come while a frame
+    // waits for its acknowledge queue behind it.
+    double resend_after_s = 1.0;
+    int max_resends = 3;
     FailureModes failures;
 
     // The raw 16-bit values it keeps and sends on "c" (initially its true calibration).
@@ -72,6 +78,10 @@ class FirmwareModel {
     // Automatic groups while a shooting window is open; 0 switches them off.
     void set_auto_interval(double seconds, double now);
 
+    // Power lost and back: the target forgets what the station set (window, light,
+    // threshold, timer program, modes) and every frame it had not yet delivered.
+    void power_on(double now);
+
     // --- what it has seen ---
     bool window_open = false;
     bool diagnostic_mode = false;
@@ -80,6 +90,10 @@ class FirmwareModel {
     int detection_threshold = -1;
     int timer_program = -1;
     int acknowledgements = 0;
+    int resends = 0;
+    int frames_given_up = 0;  // frames dropped after their last resend went unacknowledged
+    // Frames sent and not acknowledged, plus those queued behind them.
+    std::size_t undelivered() const { return in_flight_.size() + waiting_frames_.size(); }
     int uploads_received = 0;
     std::vector<int> band_advances;
     Bytes last_frame;
@@ -104,6 +118,14 @@ class FirmwareModel {
     void finish_upload();
     void reply(Bytes bytes, double now);
     void send_frame(Bytes bytes, double now);
+    // A shot frame of the firmware: acknowledged, resent, sent one at a time.
+    void send_shot_frame(Bytes bytes, double now);
+    void send_next_waiting(double now);
+    void forget_armed_state();
+    Bytes shot_frame(double x, double y, double now, std::optional<double> timer_start);
+    void transmit(Bytes bytes, double now);
+    void acknowledge(double now);
+    void resend_due(double now);
     void note(const std::string& command);
     void fire_auto(double now);
 
@@ -118,6 +140,14 @@ class FirmwareModel {
     double next_auto_ = 0;
     std::array<double, 2> group_centre_{0, 0};
     std::mt19937 random_;
+
+    struct InFlight {
+        Bytes bytes;
+        double sent_at = 0;
+        int resends = 0;
+    };
+    std::vector<InFlight> in_flight_;  // newest transmission last
+    std::deque<Bytes> waiting_frames_;
 };
 
 }  // namespace halvik::sim

@@ -34,7 +34,8 @@ constexpr const char* kUsage =
     "  --reset-seconds S    deaf for S seconds after a reset (default 8)\n"
     "  --seed N             seed of the random shots\n"
     "Control commands on standard input: shot X Y, late, ghost, duplicate, double X1 Y1 X2 Y2,\n"
-    "partial N, oversize N, raw HEX, vanish [SECONDS], back, version N, temp C, delay S,\n"
+    "partial N, oversize N, raw HEX, vanish [SECONDS], back, restart [SECONDS], lose-acks N,\n"
+    "version N, temp C, delay S,\n"
     "silent on|off, garbage on|off, store on|off, probe-reply CHAR, auto SECONDS,\n"
     "mics A B C D, status, quit.\n";
 

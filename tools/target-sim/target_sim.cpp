@@ -171,6 +171,14 @@ void TargetSim::vanish(double back_after_s) {
     back_at_ = back_after_s >= 0 ? now() + back_after_s : -1;
 }
 
+void TargetSim::restart(double back_after_s) {
+    std::lock_guard lock(mutex_);
+    model_.power_on(now());
+    vanish_requested_ = true;
+    come_back_requested_ = false;
+    back_at_ = back_after_s >= 0 ? now() + back_after_s : -1;
+}
+
 void TargetSim::come_back() {
     std::lock_guard lock(mutex_);
     come_back_requested_ = true;

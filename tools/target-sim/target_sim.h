@@ -63,6 +63,9 @@ class TargetSim {
     void vanish(double back_after_s = -1);
     void come_back();
     bool present() const;
+    // The target loses power: it vanishes like above and comes back having forgotten what the
+    // station set (window, light, threshold) and the frames it had not delivered.
+    void restart(double back_after_s = -1);
 
     // The commands received so far, and waiting for one to arrive.
     std::vector<std::string> received() const;

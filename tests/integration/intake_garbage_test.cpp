@@ -1,0 +1,113 @@
+// The intake against a target that resends what it does not see acknowledged: frames that
+// arrive together, frames behind line noise, shots faster than the tick and a long burst are
+// all counted once, and a resend after a lost acknowledge is dropped as a repeat.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "intake_fixture.h"
+
+namespace halvik::testing {
+namespace {
+
+struct Position {
+    double x, y;
+};
+
+class IntakeGarbage : public IntakeOnPty {
+  protected:
+    void SetUp() override {
+        connect(20);
+        // The station's pauses run a thousand times faster here; the target's resend is
+        // shortened too, so that a suite of hundreds of shots takes seconds.
+        target->with([](sim::FirmwareModel& m) { m.resend_after_s = 0.1; });
+    }
+    void fire(double x, double y) {
+        fired.push_back({x, y});
+        target->shot(x, y);
+    }
+    // Every fired shot was counted exactly once, at its place.
+    void expect_each_fired_shot_once() {
+        ASSERT_EQ(window.shots.size(), fired.size());
+        std::vector<bool> taken(fired.size(), false);
+        for (const auto& s : window.shots) {
+            bool matched = false;
+            for (std::size_t i = 0; i < fired.size() && !matched; ++i) {
+                if (!taken[i] && std::hypot(s.x - fired[i].x, s.y - fired[i].y) < 0.1) {
+                    taken[i] = matched = true;
+                }
+            }
+            EXPECT_TRUE(matched) << "a shot at " << s.x << " " << s.y << " counted twice";
+        }
+    }
+    bool nothing_undelivered() {
+        return target->with([](sim::FirmwareModel& m) { return m.undelivered() == 0; });
+    }
+    std::vector<Position> fired;
+};
+
+TEST_F(IntakeGarbage, double_frames_lose_no_shot) {
+    for (int i = 0; i < 5; ++i) {
+        const double x = -40 + 10 * i;
+        fired.push_back({x, 10});
+        fired.push_back({x + 5, -10});
+        target->two_frames(x, 10, x + 5, -10);
+        ASSERT_TRUE(poll_until([&] { return window.shots.size() == fired.size(); }, 5.0)) << i;
+        // The next pair only once the last acknowledge has reached the target: a firmware
+        // that sends two frames at once while one still waits would take that "e" (which
+        // names no frame) for the newest and lose the other.
+        ASSERT_TRUE(eventually([&] { return nothing_undelivered(); })) << i;
+    }
+    expect_each_fired_shot_once();
+    EXPECT_EQ(mw.abandoned_frame_counter, 5);
+    EXPECT_EQ(console.count("Abandon older of two frames"), 5);
+}
+
+TEST_F(IntakeGarbage, shots_behind_random_bytes_lose_no_shot) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> length(1, 25), any_byte(0, 255);
+    std::uniform_real_distribution<double> place(-60, 60);
+    for (int i = 0; i < 100; ++i) {
+        int n = length(random);
+        if (n % 10 == 0) ++n;  // noise that is not whole frames
+        Bytes noise(static_cast<std::size_t>(n));
+        for (auto& b : noise) b = static_cast<std::uint8_t>(any_byte(random));
+        target->raw(noise);
+        fire(place(random), place(random));
+        ASSERT_TRUE(poll_until([&] { return window.shots.size() == fired.size(); }, 5.0)) << i;
+    }
+    expect_each_fired_shot_once();
+}
+
+TEST_F(IntakeGarbage, shots_faster_than_the_tick_and_a_long_burst_lose_no_shot) {
+    std::thread shooter([&] {
+        for (int i = 0; i < 40; ++i) {
+            fire(-50 + 2.5 * i, 20);
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
+        }
+    });
+    EXPECT_TRUE(poll_until([&] { return window.shots.size() >= 40; }, 20.0));
+    shooter.join();
+    for (int i = 0; i < 1000; ++i) fire(-50 + 0.1 * i, -20);
+    EXPECT_TRUE(poll_until([&] { return window.shots.size() >= fired.size(); }, 60.0));
+    expect_each_fired_shot_once();
+}
+
+TEST_F(IntakeGarbage, a_resend_after_a_lost_acknowledge_is_dropped_as_a_repeat) {
+    target->with([](sim::FirmwareModel& m) { m.failures.lost_acknowledges = 1; });
+    fire(12, 34);
+    ASSERT_TRUE(poll_until([&] { return window.shots.size() == 1; }));
+    ASSERT_TRUE(poll_until([&] { return console.contains("Abandon dublicate shot"); }));
+    ASSERT_TRUE(eventually([&] { return nothing_undelivered(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    check_single_target(tick);
+    expect_each_fired_shot_once();
+    EXPECT_EQ(mw.received_shots_counter, 1);
+}
+
+}  // namespace
+}  // namespace halvik::testing
