@@ -2,16 +2,17 @@
 //
 // Each subcommand lives in a file of its own (tool_<name>.cpp) with one entry function. To add
 // one: declare its entry function below and add one line to `subcommands`. Nothing else here
-// needs to change. An entry returns the process exit code: 0 done, 1 failed, 2 bad usage.
+// needs to change. An entry parses its own arguments (a CommandLine, tool_args.h) and returns
+// the process exit code: 0 done, 1 failed, 2 bad usage.
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace halvik::tool {
+#include "tool_args.h"
 
-using Args = std::vector<std::string>;  // the arguments after the subcommand's name
+namespace halvik::tool {
 
 int face(const Args& args);
 int score(const Args& args);
@@ -52,11 +53,15 @@ constexpr Subcommand subcommands[] = {
     {"witness", "witness SESSION.npz DISTANCES.csv [--fw N] [--precise] [--paper MM]", witness},
 };
 
-int usage() {
-    std::fprintf(stderr, "usage: halvik-tool SUBCOMMAND ...\n");
+void list_subcommands(std::FILE* to) {
+    std::fprintf(to, "usage: halvik-tool SUBCOMMAND ...   (halvik-tool SUBCOMMAND --help)\n");
     for (const Subcommand& s : subcommands) {
-        std::fprintf(stderr, "  halvik-tool %.*s\n", int(s.usage.size()), s.usage.data());
+        std::fprintf(to, "  halvik-tool %.*s\n", int(s.usage.size()), s.usage.data());
     }
+}
+
+int usage() {
+    list_subcommands(stderr);
     return 2;
 }
 
@@ -66,6 +71,10 @@ int main(int argc, char** argv) {
     using namespace halvik::tool;
     if (argc < 2) return usage();
     const std::string_view name = argv[1];
+    if (name == "--help" || name == "-h") {
+        list_subcommands(stdout);
+        return 0;
+    }
     for (const Subcommand& s : subcommands) {
         if (s.name == name) return s.run(Args(argv + 2, argv + argc));
     }

@@ -27,13 +27,6 @@ class NoOpener final : public FileOpener {
     bool open_file(const std::filesystem::path&) override { return true; }
 };
 
-int accuracy_usage() {
-    std::fprintf(stderr,
-                 "usage: halvik-tool accuracy [--fw N] [--shots N] [--precise] [--temp C] "
-                 "[--cal FILE] [--face CLASS] [--csv FILE] -o FILE.pdf\n");
-    return 2;
-}
-
 double error_of(const AccuracyShot& shot, const std::optional<Point>& p) {
     return p ? std::hypot(p->x - shot.truth.x, p->y - shot.truth.y) : -1;
 }
@@ -141,44 +134,34 @@ bool write_csv(const std::filesystem::path& file, const AccuracyRun& run) {
 
 }  // namespace
 
-int accuracy(const std::vector<std::string>& args) {
+int accuracy(const Args& args) {
     AccuracyOptions o;
-    std::optional<std::filesystem::path> output, csv;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--precise") {
-            o.precise = true;
-            continue;
-        }
-        if (i + 1 >= args.size()) return accuracy_usage();
-        const std::string& value = args[++i];
-        if (a == "--fw") {
-            const auto v = firmware_version_option("accuracy", value);
-            if (!v) return 2;
-            o.fw_version = *v;
-        } else if (a == "--shots") {
-            const auto n = parse_number(value);
-            if (!n || *n < 1 || *n > 1e7 || *n != std::floor(*n)) return accuracy_usage();
-            o.shots = static_cast<int>(*n);
-        } else if (a == "--temp") {
-            const auto t = parse_number(value);
-            if (!t || *t < -40 || *t > 60) return accuracy_usage();
-            o.temperature = *t;
-        } else if (a == "--cal") {
-            const auto cal = calibration_option("accuracy", value);
-            if (!cal) return 1;
-            o.cal = *cal;
-        } else if (a == "--face") {
-            o.face = value;
-        } else if (a == "--csv") {
-            csv = value;
-        } else if (a == "-o") {
-            output = value;
-        } else {
-            return accuracy_usage();
-        }
+    std::string output, csv, cal_file;
+    CommandLine line("accuracy",
+                     "accuracy [--fw N] [--shots N] [--precise] [--temp C] [--cal FILE] "
+                     "[--face CLASS] [--csv FILE] -o FILE.pdf",
+                     "Writes the target's accuracy data sheet: shots fired through the virtual "
+                     "target, located as the station does, against their true positions.");
+    CLI::App& app = line.app();
+    app.add_option("--fw", o.fw_version, "the firmware version (default 0)")
+        ->check(firmware_version());
+    app.add_option("--shots", o.shots, "the random shots (default 2000)")
+        ->check(whole_number_within(1, 1e7));
+    app.add_flag("--precise", o.precise, "refine the main crossing (\"Precise location\")");
+    app.add_option("--temp", o.temperature, "the temperature in degrees C (default 22)")
+        ->check(number_within(-40, 60));
+    app.add_option("--cal", cal_file, "the calibration file (default: the station's defaults)");
+    app.add_option("--face", o.face, "the face whose decimal scores are compared");
+    app.add_option("--csv", csv, "also write every shot to this CSV file");
+    app.add_option("-o", output, "the PDF file to write");
+    if (const auto done = line.parse(args)) return *done;
+    if (!line.app().remaining().empty()) return line.usage_error("takes no file names");
+    if (output.empty()) return line.usage_error("no output file (-o FILE.pdf)");
+    if (!cal_file.empty()) {
+        const auto cal = calibration_option("accuracy", cal_file);
+        if (!cal) return 1;
+        o.cal = *cal;
     }
-    if (!output) return accuracy_usage();
     AccuracyRun run;
     try {
         run = measure_accuracy(o);
@@ -188,12 +171,12 @@ int accuracy(const std::vector<std::string>& args) {
     }
     std::printf("%s\n%s\n", stats_line("Located positions", run.located).c_str(),
                 stats_line("Quantisation limit", run.limit).c_str());
-    if (csv && !write_csv(*csv, run)) {
-        std::fprintf(stderr, "halvik-tool accuracy: cannot write %s\n", csv->string().c_str());
+    if (!csv.empty() && !write_csv(csv, run)) {
+        std::fprintf(stderr, "halvik-tool accuracy: cannot write %s\n", csv.c_str());
         return 1;
     }
     NoOpener opener;
-    const bool written = write_report("Accuracy report", *output, opener, [&](PdfDocument& doc) {
+    const bool written = write_report("Accuracy report", output, opener, [&](PdfDocument& doc) {
         PdfPage page = doc.add_page();
         draw_sheet(page, run, o);
     });

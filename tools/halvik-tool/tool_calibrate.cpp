@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "calibration/self_calibrate.h"
@@ -29,12 +30,9 @@ namespace halvik::tool {
 
 namespace {
 
-int calibrate_usage() {
-    std::fprintf(stderr,
-                 "usage: halvik-tool calibrate ARCHIVE.npz [DISTANCES.csv] [--fw VERSION] "
-                 "[--mode all|v] [--cal FILE] [--report FILE.pdf] [-o FILE]\n");
-    return 2;
-}
+constexpr const char* kCalibrateUsage =
+    "calibrate ARCHIVE.npz [DISTANCES.csv] [--fw VERSION] [--mode all|v] [--cal FILE] "
+    "[--report FILE.pdf] [-o FILE]";
 
 // The questions of the workflow on the terminal: the distance file is never chosen here (it
 // comes from the command line), so the distances are asked for one by one on standard error
@@ -95,51 +93,32 @@ struct Options {
     std::filesystem::path output = kLastCalibrationFile;
 };
 
-// Nothing for bad usage (the message is printed).
-std::optional<Options> parse_options(const std::vector<std::string>& args) {
+// The options, or the exit code when the command ends here (usage errors are printed).
+std::variant<Options, int> parse_options(const Args& args) {
     Options o;
     std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool takes_value =
-            a == "--fw" || a == "--mode" || a == "--cal" || a == "--report" || a == "-o";
-        if (!takes_value) {
-            if (a.starts_with("-")) {
-                std::fprintf(stderr, "halvik-tool calibrate: unknown option \"%s\"\n", a.c_str());
-                return std::nullopt;
-            }
-            files.push_back(a);
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "halvik-tool calibrate: %s needs a value\n", a.c_str());
-            return std::nullopt;
-        }
-        const std::string& value = args[++i];
-        if (a == "--fw") {
-            const auto v = firmware_version_option("calibrate", value);
-            if (!v) return std::nullopt;
-            o.fw_version = *v;
-        } else if (a == "--mode") {
-            if (value != "all" && value != "v") {
-                std::fprintf(stderr, "halvik-tool calibrate: mode is \"all\" or \"v\"\n");
-                return std::nullopt;
-            }
-            o.mode = value;
-        } else if (a == "--cal") {
-            o.start_cal = value;
-        } else if (a == "--report") {
-            o.report = value;
-        } else {
-            o.output = value;
-        }
-    }
-    if (files.empty() || files.size() > 2) {
-        calibrate_usage();
-        return std::nullopt;
-    }
+    std::string start_cal;
+    CommandLine line("calibrate", kCalibrateUsage,
+                     "Runs the station's self-calibration on a saved session; the distances "
+                     "between the holes come from DISTANCES.csv or are typed in.");
+    CLI::App& app = line.app();
+    app.add_option("ARCHIVE.npz [DISTANCES.csv]", files, "the session and the measured distances");
+    app.add_option("--fw", o.fw_version, "the firmware version (default 0)")
+        ->check(firmware_version());
+    app.add_option("--mode", o.mode, "fit every value (all, the default) or the speed of sound (v)")
+        ->check(CLI::Validator(
+            [](std::string& mode) {
+                return mode == "all" || mode == "v" ? std::string() : "mode is \"all\" or \"v\"";
+            },
+            "all|v"));
+    app.add_option("--cal", start_cal, "the start calibration (default: the station's defaults)");
+    app.add_option("--report", o.report, "the calibration report (default cal_report.pdf)");
+    app.add_option("-o", o.output, "the calibration file written (default lastcal.cal)");
+    if (const auto done = line.parse(args)) return *done;
+    if (files.empty() || files.size() > 2) return line.usage();
     o.archive = files[0];
     if (files.size() == 2) o.distances = files[1];
+    if (!start_cal.empty()) o.start_cal = start_cal;
     return o;
 }
 
@@ -147,13 +126,13 @@ int run_calibration(const Options& o);
 
 }  // namespace
 
-int calibrate(const std::vector<std::string>& args) {
+int calibrate(const Args& args) {
     // The workflow's console notes go to standard error, so standard output holds the result.
     console::set_sink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     const auto options = parse_options(args);
-    if (!options) return 2;
+    if (const int* code = std::get_if<int>(&options)) return *code;
     try {
-        return run_calibration(*options);
+        return run_calibration(std::get<Options>(options));
     } catch (const std::runtime_error& e) {  // an unwritable output
         std::fprintf(stderr, "halvik-tool calibrate: %s\n", e.what());
         return 1;

@@ -26,16 +26,8 @@ struct FaceArgs {
     std::string output;
 };
 
-int bad(const char* what) {
-    std::fprintf(stderr, "halvik-tool face: %s\n", what);
-    std::fprintf(stderr,
-                 "usage: halvik-tool face CLASS [--shot X,Y[,N]]... [--calibre MM] [--numbers] "
-                 "-o FILE.png\n");
-    return 2;
-}
-
-// "X,Y" or "X,Y,N".
-bool parse_shot(const std::string& text, FaceArgs& out) {
+// "X,Y" or "X,Y,N" added to out; false when the text is neither.
+bool parse_shot(const std::string& text, FaceArgs* out) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (std::size_t comma; (comma = text.find(',', start)) != std::string::npos;) {
@@ -53,39 +45,40 @@ bool parse_shot(const std::string& text, FaceArgs& out) {
         if (!n || *n != static_cast<int>(*n) || *n < 0 || *n > 99) return false;
         number = static_cast<int>(*n);
     }
-    out.shots = add_shot(out.shots, {*x, *y});
-    out.numbers.push_back(number);
+    if (out != nullptr) {
+        out->shots = add_shot(out->shots, {*x, *y});
+        out->numbers.push_back(number);
+    }
     return true;
 }
 
 }  // namespace
 
-int face(const std::vector<std::string>& args) {
+int face(const Args& args) {
     FaceArgs a;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool has_value = i + 1 < args.size();
-        if (arg == "--shot") {
-            if (!has_value || !parse_shot(args[++i], a)) return bad("--shot takes X,Y or X,Y,N");
-        } else if (arg == "--calibre") {
-            const auto c = has_value ? parse_number(args[++i]) : std::nullopt;
-            if (!c || *c <= 0 || *c > 100) return bad("--calibre takes a size in mm");
-            a.calibre = *c;
-        } else if (arg == "--numbers") {
-            a.numbers_flag = true;
-        } else if (arg == "-o") {
-            if (!has_value) return bad("-o takes a file name");
-            a.output = args[++i];
-        } else if (!arg.empty() && arg[0] == '-') {
-            return bad(("unknown option " + arg).c_str());
-        } else if (a.face.empty()) {
-            a.face = arg;
-        } else {
-            return bad("more than one face class");
-        }
-    }
-    if (a.face.empty()) return bad("no face class");
-    if (a.output.empty()) return bad("no output file (-o FILE.png)");
+    std::vector<std::string> shots, classes;
+    CommandLine line("face",
+                     "face CLASS [--shot X,Y[,N]]... [--calibre MM] [--numbers] -o FILE.png",
+                     "Writes the face with its shots as a PNG of 1700 x 1700 pixels.");
+    CLI::App& app = line.app();
+    app.add_option("CLASS", classes, "the face class, e.g. air_rifle_target");
+    app.add_option("--shot", shots, "a shot in mm from the centre, y up, and its number N")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return parse_shot(text, nullptr) ? std::string() : "takes X,Y or X,Y,N";
+            },
+            "X,Y[,N]"))
+        ->allow_extra_args(false);
+    app.add_option("--calibre", a.calibre, "the size of the marks in mm (default 4.5)")
+        ->check(positive_number_up_to(100));
+    app.add_flag("--numbers", a.numbers_flag, "draw each shot's number beside its mark");
+    app.add_option("-o", a.output, "the PNG file to write");
+    if (const auto done = line.parse(args)) return *done;
+    if (classes.empty()) return line.usage_error("no face class");
+    if (classes.size() > 1) return line.usage_error("more than one face class");
+    a.face = classes[0];
+    if (a.output.empty()) return line.usage_error("no output file (-o FILE.png)");
+    for (const std::string& shot : shots) parse_shot(shot, &a);  // oldest first
 
     const auto target = make_face(a.face);
     if (!target) {

@@ -20,14 +20,9 @@ namespace halvik::tool {
 
 namespace {
 
-int locate_usage() {
-    std::fprintf(stderr,
-                 "usage: halvik-tool locate [--precise] [--cal FILE] [--fw VERSION] ICR1 ICR3 "
-                 "ICR4 ICR5 TEMP\n"
-                 "       halvik-tool locate --session SESSION.npz [--precise] [--cal FILE] "
-                 "[--fw VERSION]\n");
-    return 2;
-}
+constexpr const char* kLocateUsage =
+    "locate [--precise] [--cal FILE] [--fw VERSION] (ICR1 ICR3 ICR4 ICR5 TEMP | --session "
+    "SESSION.npz)";
 
 // Prints the frame's line; true when the shot was located.
 bool print_frame(LocateInput in, const Settings_data& settings) {
@@ -92,45 +87,39 @@ int locate_session(const std::filesystem::path& file, const LocateInput& base) {
 
 }  // namespace
 
-int locate(const std::vector<std::string>& args) {
+int locate(const Args& args) {
     // The locator's console notes go to standard error, so standard output holds the result.
     console::set_sink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
-    CalibrationRecord cal;
     std::uint16_t version = 0;
-    std::optional<std::filesystem::path> session;
+    std::string cal_file, session_file;
     bool precise = false;
     std::vector<std::string> values;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--precise") {
-            precise = true;
-        } else if (args[i] == "--cal" || args[i] == "--fw" || args[i] == "--session") {
-            if (i + 1 >= args.size()) return locate_usage();
-            const std::string& value = args[++i];
-            if (args[i - 1] == "--session") {
-                session = value;
-            } else if (args[i - 1] == "--fw") {
-                const auto v = firmware_version_option("locate", value);
-                if (!v) return 2;
-                version = *v;
-            } else {
-                const auto read = calibration_option("locate", value);
-                if (!read) return 1;
-                cal = *read;
-            }
-        } else {
-            values.push_back(args[i]);
-        }
+    CommandLine line("locate", kLocateUsage,
+                     "Locates one saved frame, or every frame of a saved session, as the station "
+                     "does; prints \"x y self_deviation\" in mm.");
+    CLI::App& app = line.app();
+    app.add_option("ICR1 ICR3 ICR4 ICR5 TEMP", values, "one frame's timer counts and temperature");
+    app.add_option("--session", session_file, "every frame of this session archive instead");
+    app.add_flag("--precise", precise, "refine the main crossing (\"Precise location\")");
+    app.add_option("--cal", cal_file, "the calibration file (default: the station's defaults)");
+    app.add_option("--fw", version, "the firmware version (default 0)")->check(firmware_version());
+    if (const auto done = line.parse(args)) return *done;
+    CalibrationRecord cal;
+    if (!cal_file.empty()) {
+        const auto read = calibration_option("locate", cal_file);
+        if (!read) return 1;
+        cal = *read;
     }
     LocateInput in;
     in.cal = cal;
     in.fw_version = version;
     in.precise = precise;
     in.f = timer_rate_for_version(version, kDefaultTimerRate);
-    if (session) {
-        if (!values.empty()) return locate_usage();
-        return locate_session(*session, in);
+    if (!session_file.empty()) {
+        if (!values.empty()) return line.usage();
+        return locate_session(session_file, in);
     }
-    if (values.size() != 5) return locate_usage();
+    if (values.size() != 5) return line.usage();
     std::array<std::uint16_t, 5> numbers{};
     for (std::size_t i = 0; i < 5; ++i) {
         const auto v = parse_u16(values[i]);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/console.h"
@@ -70,80 +71,108 @@ std::optional<double> printer_factor(const ReportOptions& o, const std::string& 
     return value;
 }
 
+// The options, or the exit code when the subcommand ends here.
+template <typename Body>
+int with_options(const ReportCommand& command, const Args& args, Body body) {
+    console_to_stderr();
+    auto parsed = parse_report_options(command, args);
+    if (const int* code = std::get_if<int>(&parsed)) return *code;
+    return body(&std::get<ReportOptions>(parsed));
+}
+
 }  // namespace
 
-int report(const std::vector<std::string>& args) {
-    console_to_stderr();
-    const auto o = parse_report_options("report", args, {"--name"}, {"--decimals"});
-    if (!o) return 2;
-    return guarded("report", [&] {
-        const bool decimals = o->flags.contains("--decimals");
-        const auto face = discipline_face(*o->discipline);
-        const RescoredSession s = rescore(load_archive(*o), *face, decimals);
-        SessionReportData data;
-        data.discipline = std::string(o->discipline->identifier);
-        data.shots = s.archive.shots;
-        data.scores = s.counted;
-        data.shooter_name = o->values.contains("--name") ? o->values.at("--name") : s.archive.name;
-        data.date = s.archive.date;
-        data.decimals = decimals;
-        data.inner_ten_list = s.inner_ten_list;
-        NoOpener opener;
-        return finished(make_report(data, o->output, opener), *o);
+int report(const Args& args) {
+    const ReportCommand command{
+        "report",
+        "report SESSION.npz --discipline ID [--decimals] [--name NAME] -o FILE.pdf",
+        "Writes the session's report again, every shot scored again on the discipline's face.",
+        {{"--name", "the shooter's name (default: the archive's)"}},
+        {{"--decimals", "decimal scoring"}}};
+    return with_options(command, args, [](const ReportOptions* o) {
+        return guarded("report", [&] {
+            const bool decimals = o->flags.contains("--decimals");
+            const auto face = discipline_face(*o->discipline);
+            const RescoredSession s = rescore(load_archive(*o), *face, decimals);
+            SessionReportData data;
+            data.discipline = std::string(o->discipline->identifier);
+            data.shots = s.archive.shots;
+            data.scores = s.counted;
+            data.shooter_name =
+                o->values.contains("--name") ? o->values.at("--name") : s.archive.name;
+            data.date = s.archive.date;
+            data.decimals = decimals;
+            data.inner_ten_list = s.inner_ten_list;
+            NoOpener opener;
+            return finished(make_report(data, o->output, opener), *o);
+        });
     });
 }
 
-int shots_report(const std::vector<std::string>& args) {
-    console_to_stderr();
-    const auto o = parse_report_options("shots-report", args, {"--printer-x", "--printer-y"}, {});
-    if (!o) return 2;
-    const auto x_scale = printer_factor(*o, "--printer-x");
-    const auto y_scale = printer_factor(*o, "--printer-y");
-    if (!x_scale || !y_scale) return 2;
-    return guarded("shots-report", [&] {
-        const auto face = discipline_face(*o->discipline);
-        const RescoredSession s = rescore(load_archive(*o), *face, true);
-        const std::string title = "Shots Report - " + s.archive.name + ", " +
-                                  std::string(o->discipline->identifier) + ", " + s.archive.date;
-        NoOpener opener;
-        // One value per position: the station's list of decimal scores holds the misses too,
-        // which would shift every later row against its position.
-        return finished(
-            print_shots_report(title, s.position_decimals, s.archive.shots, o->output, *x_scale,
-                               *y_scale, o->discipline->caliber, opener, s.archive.covariance),
-            *o);
+int shots_report(const Args& args) {
+    const ReportCommand command{
+        "shots-report",
+        "shots-report SESSION.npz --discipline ID [--printer-x X --printer-y Y] -o FILE.pdf",
+        "Writes the session's shots report at full size for a check against the paper.",
+        {{"--printer-x", "the printer's scale across (default 1)"},
+         {"--printer-y", "the printer's scale down (default 1)"}},
+        {}};
+    return with_options(command, args, [](const ReportOptions* o) {
+        const auto x_scale = printer_factor(*o, "--printer-x");
+        const auto y_scale = printer_factor(*o, "--printer-y");
+        if (!x_scale || !y_scale) return 2;
+        return guarded("shots-report", [&] {
+            const auto face = discipline_face(*o->discipline);
+            const RescoredSession s = rescore(load_archive(*o), *face, true);
+            const std::string title = "Shots Report - " + s.archive.name + ", " +
+                                      std::string(o->discipline->identifier) + ", " +
+                                      s.archive.date;
+            NoOpener opener;
+            // One value per position: the station's list of decimal scores holds the misses too,
+            // which would shift every later row against its position.
+            return finished(
+                print_shots_report(title, s.position_decimals, s.archive.shots, o->output, *x_scale,
+                                   *y_scale, o->discipline->caliber, opener, s.archive.covariance),
+                *o);
+        });
     });
 }
 
-int ammo_report(const std::vector<std::string>& args) {
-    console_to_stderr();
-    const auto o = parse_report_options("ammo-report", args, {"--comment"}, {});
-    if (!o) return 2;
-    return guarded("ammo-report", [&] {
-        // The chart library draws only under a widgets application; no screen is needed.
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "halvik-tool";
-        static char* argv[] = {name, nullptr};
-        ChartModule charts;
-        const auto app = charts.application(argc, argv);
+int ammo_report(const Args& args) {
+    const ReportCommand command{
+        "ammo-report",
+        "ammo-report SESSION.npz --discipline ID [--comment TEXT] -o FILE.pdf",
+        "Writes the ammunition test report of the session, its group moved to the centre.",
+        {{"--comment", "the comment printed on the report"}},
+        {}};
+    return with_options(command, args, [](const ReportOptions* o) {
+        return guarded("ammo-report", [&] {
+            // The chart library draws only under a widgets application; no screen is needed.
+            if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            static int argc = 1;
+            static char name[] = "halvik-tool";
+            static char* argv[] = {name, nullptr};
+            ChartModule charts;
+            const auto app = charts.application(argc, argv);
 
-        const auto face = discipline_face(*o->discipline);
-        // As the station does before this report: the group moved so that its mean lies at the
-        // face centre and scored again there. Misses have no position and drop out.
-        BulletTestReportData data;
-        data.discipline = std::string(o->discipline->identifier);
-        const SessionArchiveData archive = load_archive(*o);
-        data.shots = archive.shots;
-        center_shots(data.shots);
-        const ShotList firing(data.shots.rbegin(), data.shots.rend());
-        data.scores = decimal_scores_of(firing, *face);
-        data.comment = o->values.contains("--comment") ? o->values.at("--comment") : "";
-        data.date = archive.date;
-        data.decimals = true;
-        const auto histogram = charts.renderer();
-        NoOpener opener;
-        return finished(make_bullet_test_report(data, o->output, *histogram, opener), *o);
+            const auto face = discipline_face(*o->discipline);
+            // As the station does before this report: the group moved so that its mean lies at the
+            // face centre and scored again there. Misses have no position and drop out.
+            BulletTestReportData data;
+            data.discipline = std::string(o->discipline->identifier);
+            const SessionArchiveData archive = load_archive(*o);
+            data.shots = archive.shots;
+            center_shots(data.shots);
+            const ShotList firing(data.shots.rbegin(), data.shots.rend());
+            data.scores = decimal_scores_of(firing, *face);
+            data.comment = o->values.contains("--comment") ? o->values.at("--comment") : "";
+            data.date = archive.date;
+            data.decimals = true;
+            const auto histogram = charts.renderer();
+            NoOpener opener;
+            return finished(make_bullet_test_report(data, o->output, *histogram, opener), *o);
+        });
     });
 }
 

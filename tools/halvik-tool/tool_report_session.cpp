@@ -22,56 +22,50 @@ std::string known_disciplines() {
 
 }  // namespace
 
-std::optional<ReportOptions> parse_report_options(const std::string& name,
-                                                  const std::vector<std::string>& args,
-                                                  const std::set<std::string>& valued,
-                                                  const std::set<std::string>& flags) {
+std::variant<ReportOptions, int> parse_report_options(const ReportCommand& command,
+                                                      const Args& args) {
     ReportOptions o;
     std::vector<std::string> files;
-    const char* tool = name.c_str();
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (flags.contains(a)) {
-            o.flags.insert(a);
-            continue;
-        }
-        if (a == "--discipline" || a == "-o" || valued.contains(a)) {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "halvik-tool %s: %s needs a value\n", tool, a.c_str());
-                return std::nullopt;
-            }
-            o.values[a] = args[++i];
-            continue;
-        }
-        if (a.starts_with("-")) {
-            std::fprintf(stderr, "halvik-tool %s: unknown option \"%s\"\n", tool, a.c_str());
-            return std::nullopt;
-        }
-        files.push_back(a);
+    std::string discipline, output;
+    CommandLine line(command.name, command.usage, command.description);
+    CLI::App& app = line.app();
+    app.add_option("SESSION.npz", files, "the saved session or the autosave file");
+    app.add_option("--discipline", discipline, "the discipline (" + known_disciplines() + ")");
+    app.add_option("-o", output, "the PDF file to write");
+    std::map<std::string, std::string> values;
+    for (const auto& [option, help] : command.valued) app.add_option(option, values[option], help);
+    std::map<std::string, bool> flags;
+    for (const auto& [flag, help] : command.flags) app.add_flag(flag, flags[flag], help);
+    if (const auto done = line.parse(args)) return *done;
+
+    const char* tool = command.name.c_str();
+    for (const auto& [option, value] : values) {
+        if (app.count(option) > 0) o.values[option] = value;
+    }
+    for (const auto& [flag, given] : flags) {
+        if (given) o.flags.insert(flag);
     }
     if (files.size() != 1) {
         std::fprintf(stderr, "halvik-tool %s: needs exactly one SESSION.npz\n", tool);
-        return std::nullopt;
+        return 2;
     }
     o.archive = files[0];
-    if (!o.values.contains("--discipline")) {
+    if (app.count("--discipline") == 0) {
         std::fprintf(stderr, "halvik-tool %s: --discipline ID is required (%s)\n", tool,
                      known_disciplines().c_str());
-        return std::nullopt;
+        return 2;
     }
-    const std::string& id = o.values["--discipline"];
-    o.discipline = find_discipline(id);
+    o.discipline = find_discipline(discipline);
     if (o.discipline == nullptr) {
-        std::fprintf(stderr, "halvik-tool %s: unknown discipline \"%s\" (%s)\n", tool, id.c_str(),
-                     known_disciplines().c_str());
-        return std::nullopt;
+        std::fprintf(stderr, "halvik-tool %s: unknown discipline \"%s\" (%s)\n", tool,
+                     discipline.c_str(), known_disciplines().c_str());
+        return 2;
     }
-    if (!o.values.contains("-o") || o.values["-o"].empty()) {
+    if (output.empty()) {
         std::fprintf(stderr, "halvik-tool %s: -o FILE.pdf is required\n", tool);
-        return std::nullopt;
+        return 2;
     }
-    const std::string& out = o.values["-o"];
-    o.output = std::filesystem::path(std::u8string(out.begin(), out.end()));
+    o.output = std::filesystem::path(std::u8string(output.begin(), output.end()));
     return o;
 }
 

@@ -7,12 +7,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "faces/draw_functions.h"
 #include "faces/target_face.h"
 #include "session/discipline_catalogue.h"
 #include "session/npz_reader.h"
+#include "tool_args.h"
 
 namespace halvik::tool {
 
@@ -21,16 +23,22 @@ struct ReportOptions {
     std::filesystem::path archive;
     std::filesystem::path output;
     const DisciplineEntry* discipline = nullptr;
-    std::map<std::string, std::string> values;  // option -> value, "--discipline" and "-o" too
+    std::map<std::string, std::string> values;  // option -> value, when given
     std::set<std::string> flags;
 };
 
-// Parses `args` for subcommand `name`, which takes the options `valued` (besides --discipline
-// and -o, both required) and the flags `flags`. Nothing for bad usage (the message is printed).
-std::optional<ReportOptions> parse_report_options(const std::string& name,
-                                                  const std::vector<std::string>& args,
-                                                  const std::set<std::string>& valued,
-                                                  const std::set<std::string>& flags);
+// What a report subcommand takes besides SESSION.npz, --discipline and -o (both required).
+struct ReportCommand {
+    std::string name;
+    std::string usage;  // after "halvik-tool "
+    std::string description;
+    std::map<std::string, std::string> valued;  // option -> its help text
+    std::map<std::string, std::string> flags;   // flag -> its help text
+};
+
+// The options, or the exit code when the subcommand ends here (usage errors are printed).
+std::variant<ReportOptions, int> parse_report_options(const ReportCommand& command,
+                                                      const Args& args);
 
 // A saved session with every score worked out again from its position.
 struct RescoredSession {

@@ -10,19 +10,21 @@
 
 namespace halvik::tool {
 
-int score(const std::vector<std::string>& args) {
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: halvik-tool score CLASS X Y\n");
-        return 2;
-    }
-    const auto face = make_face(args[0]);
+int score(const Args& args) {
+    std::vector<std::string> values;
+    CommandLine line("score", "score CLASS X Y",
+                     "Prints the score of one position (mm from the centre, y up) on a face.");
+    line.app().add_option("CLASS X Y", values, "the face class and the position in mm");
+    if (const auto done = line.parse(args)) return *done;
+    if (values.size() != 3) return line.usage();
+    const auto face = make_face(values[0]);
     if (!face) {
         std::fprintf(stderr, "halvik-tool score: unknown face \"%s\" (known: %s)\n",
-                     args[0].c_str(), known_faces().c_str());
+                     values[0].c_str(), known_faces().c_str());
         return 2;
     }
-    const auto x = parse_number(args[1]);
-    const auto y = parse_number(args[2]);
+    const auto x = parse_number(values[1]);
+    const auto y = parse_number(values[2]);
     if (!x || !y) {
         std::fprintf(stderr, "halvik-tool score: X and Y must be numbers in mm\n");
         return 2;

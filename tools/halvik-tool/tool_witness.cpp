@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,42 +21,24 @@
 #include "tool_args.h"
 
 namespace halvik::tool {
-namespace {
 
-int witness_usage() {
-    std::fprintf(stderr,
-                 "usage: halvik-tool witness SESSION.npz DISTANCES.csv [--fw N] [--precise] "
-                 "[--paper MM]\n");
-    return 2;
-}
-
-}  // namespace
-
-int witness(const std::vector<std::string>& args) {
+int witness(const Args& args) {
     std::vector<std::string> files;
     AccuracyOptions sheet;
     double paper = 0.1;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--precise") {
-            sheet.precise = true;
-        } else if (a == "--fw" || a == "--paper") {
-            if (i + 1 >= args.size()) return witness_usage();
-            const std::string& value = args[++i];
-            if (a == "--fw") {
-                const auto v = firmware_version_option("witness", value);
-                if (!v) return 2;
-                sheet.fw_version = *v;
-            } else {
-                const auto p = parse_number(value);
-                if (!p || *p < 0) return witness_usage();
-                paper = *p;
-            }
-        } else {
-            files.push_back(a);
-        }
-    }
-    if (files.size() != 2) return witness_usage();
+    CommandLine line("witness",
+                     "witness SESSION.npz DISTANCES.csv [--fw N] [--precise] [--paper MM]",
+                     "Checks a measured group against the positions the station located for it "
+                     "and the accuracy sheet's figure; nothing is changed.");
+    CLI::App& app = line.app();
+    app.add_option("SESSION.npz DISTANCES.csv", files, "the session and the measured distances");
+    app.add_option("--fw", sheet.fw_version, "the firmware version (default 0)")
+        ->check(firmware_version());
+    app.add_flag("--precise", sheet.precise, "refine the main crossing (\"Precise location\")");
+    app.add_option("--paper", paper, "the measuring error on the paper in mm (default 0.1)")
+        ->check(number_within(0, std::numeric_limits<double>::max()));
+    if (const auto done = line.parse(args)) return *done;
+    if (files.size() != 2) return line.usage();
 
     std::vector<Point> located;
     DistanceMatrix measured;

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,33 +21,27 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: halvik-target-sim [options]\n"
-    "  --link PATH          also reach the device as PATH (kept when it vanishes and returns)\n"
-    "  --path-file FILE     write the device's path to FILE\n"
-    "  --log FILE           log received commands to FILE (default: standard error)\n"
-    "  --auto SECONDS       fire a shot of a group every SECONDS while a window is open\n"
-    "  --version N          firmware version (default 20)\n"
-    "  --temp C             temperature in degrees C (default 22)\n"
-    "  --delay SECONDS      answer every query this much later\n"
-    "  --silent             answer no query\n"
-    "  --garbage            answer every query with meaningless bytes\n"
-    "  --no-store           do not keep a calibration that is sent\n"
-    "  --reset-seconds S    deaf for S seconds after a reset (default 8)\n"
-    "  --seed N             seed of the random shots\n"
+constexpr const char* kControlCommands =
     "Control commands on standard input: shot X Y, late, ghost, duplicate, double X1 Y1 X2 Y2,\n"
     "partial N, oversize N, raw HEX, vanish [SECONDS], back, restart [SECONDS], lose-acks N,\n"
     "version N, temp C, delay S,\n"
     "silent on|off, garbage on|off, store on|off, probe-reply CHAR, auto SECONDS,\n"
     "mics A B C D, status, quit.\n";
 
-bool number_arg(int& i, int argc, char** argv, double& value) {
-    if (i + 1 >= argc) {
-        return false;
-    }
-    char* end = nullptr;
-    value = std::strtod(argv[++i], &end);
-    return end != argv[i] && *end == '\0';
+// A finite number within [min, max] ("nan", "inf" and "1x" are not numbers).
+CLI::Validator number_within(double min, double max) {
+    return CLI::Validator(
+        [min, max](std::string& text) {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !std::isfinite(value) || value < min ||
+                value > max) {
+                return "\"" + text + "\" is not a number " + CLI::detail::to_string(min) + ".." +
+                       CLI::detail::to_string(max);
+            }
+            return std::string();
+        },
+        "NUMBER");
 }
 
 }  // namespace
@@ -59,49 +55,50 @@ int main(int argc, char** argv) {
     double temp_c = 22;
     double delay = 0;
     double reset_seconds = 8;
+    double seed = 0;
     bool silent = false;
     bool garbage = false;
-    bool store = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        double value = 0;
-        bool ok = true;
-        if (arg == "--link" && i + 1 < argc) {
-            options.link_path = argv[++i];
-        } else if (arg == "--path-file" && i + 1 < argc) {
-            path_file = argv[++i];
-        } else if (arg == "--log" && i + 1 < argc) {
-            log_file = argv[++i];
-        } else if (arg == "--auto") {
-            ok = number_arg(i, argc, argv, options.auto_interval_s) && options.auto_interval_s >= 0;
-        } else if (arg == "--version") {
-            ok = number_arg(i, argc, argv, version) && version >= 0 && version <= 65535;
-        } else if (arg == "--temp") {
-            ok = number_arg(i, argc, argv, temp_c);
-        } else if (arg == "--delay") {
-            ok = number_arg(i, argc, argv, delay) && delay >= 0;
-        } else if (arg == "--reset-seconds") {
-            ok = number_arg(i, argc, argv, reset_seconds) && reset_seconds >= 0;
-        } else if (arg == "--seed") {
-            ok = number_arg(i, argc, argv, value) && value >= 0;
-            options.seed = static_cast<std::uint32_t>(value);
-        } else if (arg == "--silent") {
-            silent = true;
-        } else if (arg == "--garbage") {
-            garbage = true;
-        } else if (arg == "--no-store") {
-            store = false;
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "halvik-target-sim: bad option %s\n%s", arg.c_str(), kUsage);
-            return 2;
-        }
+    bool no_store = false;
+    constexpr double kLong = 1e9;
+    CLI::App app(
+        "A virtual target on a pseudo-terminal: prints the device's path and answers "
+        "the station like a target's firmware.",
+        "halvik-target-sim");
+    app.footer(kControlCommands);
+    app.add_option("--link", options.link_path,
+                   "also reach the device as PATH (kept when it vanishes and returns)");
+    app.add_option("--path-file", path_file, "write the device's path to FILE");
+    app.add_option("--log", log_file, "log received commands to FILE (default: standard error)");
+    app.add_option("--auto", options.auto_interval_s,
+                   "fire a shot of a group every SECONDS while a window is open")
+        ->check(number_within(0, kLong));
+    app.add_option("--version", version, "firmware version (default 20)")
+        ->check(number_within(0, 65535));
+    app.add_option("--temp", temp_c, "temperature in degrees C (default 22)")
+        ->check(number_within(-kLong, kLong));
+    app.add_option("--delay", delay, "answer every query this much later")
+        ->check(number_within(0, kLong));
+    app.add_flag("--silent", silent, "answer no query");
+    app.add_flag("--garbage", garbage, "answer every query with meaningless bytes");
+    app.add_flag("--no-store", no_store, "do not keep a calibration that is sent");
+    app.add_option("--reset-seconds", reset_seconds, "deaf for S seconds after a reset (default 8)")
+        ->check(number_within(0, kLong));
+    app.add_option("--seed", seed, "seed of the random shots")
+        ->check(number_within(0, 4294967295.0));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        // Names the option: "--delay: ...", "The following argument was not expected: --x".
+        std::fprintf(stderr,
+                     "halvik-target-sim: %s\n(halvik-target-sim --help lists the options)\n",
+                     e.what());
+        return 2;
     }
+    if (app.count("--seed") > 0) options.seed = static_cast<std::uint32_t>(seed);
+    const bool store = !no_store;
 
     std::ofstream log_stream;
     if (!log_file.empty()) {
