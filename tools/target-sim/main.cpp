@@ -25,7 +25,7 @@ constexpr const char* kUsage =
     "  --path-file FILE     write the device's path to FILE\n"
     "  --log FILE           log received commands to FILE (default: standard error)\n"
     "  --auto SECONDS       fire a shot of a group every SECONDS while a window is open\n"
-    "  --version N          firmware version (default 20)\n"
+    "  --version N          firmware version (default 20); alone, the program's version\n"
     "  --temp C             temperature in degrees C (default 22)\n"
     "  --delay SECONDS      answer every query this much later\n"
     "  --silent             answer no query\n"
@@ -33,6 +33,7 @@ constexpr const char* kUsage =
     "  --no-store           do not keep a calibration that is sent\n"
     "  --reset-seconds S    deaf for S seconds after a reset (default 8)\n"
     "  --seed N             seed of the random shots\n"
+    "  -h, --help           show this text\n"
     "Control commands on standard input: shot X Y, late, ghost, duplicate, double X1 Y1 X2 Y2,\n"
     "partial N, oversize N, raw HEX, vanish [SECONDS], back, version N, temp C, delay S,\n"
     "silent on|off, garbage on|off, store on|off, probe-reply CHAR, auto SECONDS,\n"
@@ -73,6 +74,10 @@ int main(int argc, char** argv) {
             log_file = argv[++i];
         } else if (arg == "--auto") {
             ok = number_arg(i, argc, argv, options.auto_interval_s) && options.auto_interval_s >= 0;
+        } else if (arg == "--version" && i + 1 == argc) {
+            // "--version" with nothing after it asks for the program's own version.
+            std::printf("halvik-target-sim %s\n", HALVIK_VERSION);
+            return 0;
         } else if (arg == "--version") {
             ok = number_arg(i, argc, argv, version) && version >= 0 && version <= 65535;
         } else if (arg == "--temp") {
