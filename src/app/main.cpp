@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
+
+#include "command_line.h"
 
 #include "station/qt_devices.h"
 #include "station/station.h"
@@ -10,8 +13,14 @@
 #include "ui/qt_station_windows.h"
 
 int main(int argc, char** argv) {
+    if (const auto answered = halvik::app::answer_command_line(argc, argv)) {
+        return *answered;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Halvik Scoring");
+    // The menu's icon on every window; the desktop file name lets the desktop match the two.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/halvik/halvik-scoring.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("halvik-scoring"));
     // Hiding the main window behind a dialog must not end the program; closing it does.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -33,6 +33,8 @@ class MainWindowView {
     virtual void on_ack() = 0;
     // A warning that stays in view until the next one (settings reset at start).
     virtual void show_warning(const std::string& text) = 0;
+    // Why no target can be reached and how to fix it (empty: the advice no longer holds).
+    virtual void show_serial_advice(const std::string& text) { (void)text; }
 };
 
 // What the acceptance pipeline and the poll tick reach of the open shooting window

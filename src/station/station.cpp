@@ -17,10 +17,10 @@
 #include "session/session.h"
 #include "session/session_journal.h"
 #include "session/speech.h"
+#include "station/entry_guard.h"
 #include "target_link/check_serial.h"
 #include "target_link/new_target.h"
 #include "target_link/port_discovery.h"
-#include "station/entry_guard.h"
 
 namespace halvik {
 namespace {
@@ -71,7 +71,8 @@ Station::Station(StationDevices devices, StationWindows& windows)
     : devices_(std::move(devices)),
       windows_(windows),
       mw_(std::make_unique<MainWindow>(Settings_data(prepare_data_dir()))),
-      link_{*mw_, devices_.factory, devices_.clock, devices_.list_ports},
+      link_{*mw_, devices_.factory, devices_.clock, devices_.list_ports,
+            devices_.serial_group_missing},
       tick_{*mw_,  devices_.factory, devices_.clock, devices_.scheduler,
             *this, nullptr,          nullptr,        {}},
       range_link_(std::make_unique<RangeLink>(*mw_, devices_.ui_poster, this)) {

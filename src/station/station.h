@@ -5,6 +5,7 @@
 // the shutdown. The windows themselves are reached through StationWindows, so the start-up and
 // the operations run in tests without widgets.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,8 @@ struct StationDevices {
     UiThreadPoster& ui_poster;        // hands the range link's work to that thread
     HistogramRenderer& histogram;     // the ammunition test report's chart
     FileOpener* opener = nullptr;     // null: the desktop's default viewer
+    // Whether the user lacks the serial ports' group; empty: never asked.
+    std::function<bool()> serial_group_missing = nullptr;
 };
 
 class Station final : public StationShell,

@@ -8,6 +8,7 @@
 #include "target_link/busy_target.h"
 #include "target_link/calibration_exchange.h"
 #include "target_link/last_port_file.h"
+#include "target_link/serial_access.h"
 
 namespace halvik {
 namespace {
@@ -49,6 +50,22 @@ bool probe(SerialPort& port, Clock& clock) {
         throw SerialError("the answer is not text");
     }
     return answer.reply[0] == '1';
+}
+
+// A user who may not open the serial ports learns it in the window, not only on the console.
+void advise_on_serial_access(TargetLink& link, bool target_found) {
+    MainWindow& mw = link.mw;
+    const bool missing = !target_found && link.serial_group_missing && link.serial_group_missing();
+    if (missing == link.serial_advice_shown || mw.view == nullptr) {
+        return;
+    }
+    link.serial_advice_shown = missing;
+    if (missing) {
+        console::printf("No permission for the serial ports: %s", kSerialGroupAdvice);
+    }
+    mw.view->show_serial_advice(missing ? std::string("No permission for the serial ports: ") +
+                                              kSerialGroupAdvice
+                                        : std::string());
 }
 
 }  // namespace
@@ -147,8 +164,10 @@ void open_serial(TargetLink& link) {
         mw.connection_status = false;  // no target answered: nothing is connected
         // Also behind an open window: the main window shows the true state when it returns.
         show_connection(mw, "No Target", "red");
+        advise_on_serial_access(link, false);
         return;
     }
+    advise_on_serial_access(link, true);
     if (mw.connection_status && !mw.settings.calibrated) {
         get_fw_version(link);
         get_cal(link);

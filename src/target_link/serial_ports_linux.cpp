@@ -1,6 +1,7 @@
 // Serial device names on Linux (and Cygwin): /dev/tty followed by a letter.
 #if defined(__linux__) || defined(__CYGWIN__)
 
+#include "target_link/serial_access.h"
 #include "target_link/serial_ports.h"
 
 namespace halvik {
@@ -10,9 +11,7 @@ std::vector<std::string> candidate_port_names() {
 }
 
 std::string permission_hint(const std::string& port) {
-    return "No permission to open " + port +
-           ": add your user to the dialout group (sudo usermod -aG dialout $USER) and log in "
-           "again";
+    return "No permission to open " + port + ": " + kSerialGroupAdvice;
 }
 
 }  // namespace halvik

@@ -137,7 +137,21 @@ void QtMainWindowView::main_window_message(const std::string& text) {
 }
 
 void QtMainWindowView::show_warning(const std::string& text) {
-    warning_label_->setText(QString::fromStdString(text));
+    warning_text_ = text;
+    show_warnings();
+}
+
+void QtMainWindowView::show_serial_advice(const std::string& text) {
+    serial_advice_ = text;
+    show_warnings();
+}
+
+// The reset settings and the serial advice share the label; each stays until it is replaced.
+void QtMainWindowView::show_warnings() {
+    const std::string joined = warning_text_ +
+                               (warning_text_.empty() || serial_advice_.empty() ? "" : "\n") +
+                               serial_advice_;
+    warning_label_->setText(QString::fromStdString(joined));
 }
 
 void QtMainWindowView::on_ack() {

@@ -4,6 +4,7 @@
 // It holds no rules: buttons, keys and closing go to the Station.
 
 #include <QWidget>
+#include <string>
 
 #include "core/views.h"
 
@@ -28,6 +29,7 @@ class QtMainWindowView : public QWidget, public MainWindowView {
     void main_window_message(const std::string& text) override;
     void on_ack() override;
     void show_warning(const std::string& text) override;
+    void show_serial_advice(const std::string& text) override;
 
     // `create_ip_window`: the server frame, built once.
     void create_ip_window();
@@ -55,6 +57,7 @@ class QtMainWindowView : public QWidget, public MainWindowView {
     // Every key and button runs through this: no failure reaches the event loop.
     template <class Action>
     void guarded(const std::string& action, Action&& run);
+    void show_warnings();
 
     Station& station_;
     QWidget* left_column_ = nullptr;
@@ -65,6 +68,8 @@ class QtMainWindowView : public QWidget, public MainWindowView {
     QFrame* server_frame_ = nullptr;
     QLabel* server_status_label_ = nullptr;
     QLabel* warning_label_ = nullptr;
+    std::string warning_text_;
+    std::string serial_advice_;
 };
 
 // The colour names the engine uses ("red", "green", "yellow") as a label background.

@@ -147,6 +147,35 @@ TEST_F(Discovery, no_target_anywhere_shows_no_target_in_the_main_window_even_beh
     EXPECT_EQ(view.info_labels, std::vector<std::string>{"No Target on red"});
 }
 
+// A user outside the serial ports' group hears why in the window, once, until a target answers.
+TEST_F(Discovery, no_target_for_want_of_the_serial_group_advises_in_the_main_window) {
+    bool group_missing = true;
+    link.serial_group_missing = [&group_missing] { return group_missing; };
+    const std::string advice =
+        "No permission for the serial ports: add yourself to the dialout group: sudo adduser "
+        "$USER dialout, then log in again";
+
+    open_serial(link);
+    open_serial(link);  // the poll searching again says nothing new
+    EXPECT_EQ(view.serial_advice, std::vector<std::string>{advice});
+    EXPECT_EQ(view.info_labels.back(), "No Target on red");
+    EXPECT_TRUE(console.contains("sudo adduser $USER dialout"));
+
+    // Logged in again with the group, a target answers: the advice goes.
+    group_missing = false;
+    ScriptedTarget target;
+    target_on("/dev/ttyUSB0", target);
+    listed_ports = {"/dev/ttyUSB0"};
+    open_serial(link);
+    EXPECT_EQ(view.serial_advice, (std::vector<std::string>{advice, ""}));
+}
+
+TEST_F(Discovery, no_target_with_the_serial_group_gives_no_advice) {
+    link.serial_group_missing = [] { return false; };
+    open_serial(link);
+    EXPECT_TRUE(view.serial_advice.empty());
+}
+
 TEST_F(Discovery, connection_reads_version_then_calibration_and_shows_connected) {
     ScriptedTarget target;
     target.version = 1500;

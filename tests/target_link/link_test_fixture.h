@@ -106,9 +106,11 @@ class RecordingMainView : public MainWindowView {
     void main_window_message(const std::string& text) override { messages.push_back(text); }
     void on_ack() override {}
     void show_warning(const std::string& text) override { warnings.push_back(text); }
+    void show_serial_advice(const std::string& text) override { serial_advice.push_back(text); }
 
     std::vector<std::string> info_labels;
     std::vector<std::string> warnings;
+    std::vector<std::string> serial_advice;
     std::string target_label;
     std::vector<std::string> messages;
 };

@@ -67,6 +67,22 @@ TEST_F(MainWindowTest, the_engine_sets_labels_and_messages) {
     EXPECT_TRUE(w.warning_label()->isVisible());
 }
 
+// A first start without the dialout group: the window itself says what to do, beside a
+// settings warning, and keeps saying it while the poll searches on.
+TEST_F(MainWindowTest, no_target_without_the_serial_group_advises_in_the_window) {
+    serial_group_missing = true;
+    QtMainWindowView& w = start();
+    station->mainwindow().view->show_warning("Settings: lane 0 is outside 1 to 999, reset to 1");
+    station->connect_and_start_ticks();
+    EXPECT_EQ(w.info_label()->text(), "No Target");
+    EXPECT_EQ(w.warning_label()->text(),
+              "Settings: lane 0 is outside 1 to 999, reset to 1\nNo permission for the serial "
+              "ports: add yourself to the dialout group: sudo adduser $USER dialout, then log in "
+              "again");
+    station->mainwindow().view->main_window_message("Checking port /dev/ttyS0");
+    EXPECT_TRUE(w.warning_label()->text().contains("sudo adduser $USER dialout"));
+}
+
 TEST_F(MainWindowTest, start_up_with_remote_control_shows_no_server_and_ping_shows_checking) {
     make_station();
     allow_remote_control(*station);

@@ -41,7 +41,8 @@ class StationOn : public ::testing::Test {
     Station& make_station() {
         station = std::make_unique<Station>(
             StationDevices{factory, clock, prompter, [this] { return listed_ports; },
-                           parts.scheduler, parts.ui_poster, histogram, &opener},
+                           parts.scheduler, parts.ui_poster, histogram, &opener,
+                           [this] { return serial_group_missing; }},
             windows_ref);
         return *station;
     }
@@ -67,6 +68,7 @@ class StationOn : public ::testing::Test {
     TempDataDir dir;
     ConsoleCapture console;
     VirtualClock clock{0};
+    bool serial_group_missing = false;  // the user outside the serial ports' group
     FakeSerialPortFactory factory{&clock};
     ScriptedPrompter prompter;
     NoFileOpener opener;

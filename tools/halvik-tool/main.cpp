@@ -65,12 +65,35 @@ int usage() {
     return 2;
 }
 
+// The text of --help, which the manual page is made from as well: one paragraph a subcommand.
+int help() {
+    std::fputs(
+        "Usage: halvik-tool SUBCOMMAND ARGUMENTS...\n"
+        "The command-line companion of the Halvik Scoring station for service work: faces,\n"
+        "scores and shot positions, calibration from saved sessions, and reports.\n"
+        "\nSubcommands:\n",
+        stdout);
+    for (const Subcommand& s : subcommands) {
+        std::printf("  halvik-tool %.*s\n\n", int(s.usage.size()), s.usage.data());
+    }
+    std::fputs(
+        "Options:\n"
+        "  -h, --help     show this text\n"
+        "  --version      show the program's version\n",
+        stdout);
+    return 0;
+}
+
 }  // namespace halvik::tool
 
 int main(int argc, char** argv) {
     using namespace halvik::tool;
     if (argc < 2) return usage();
     const std::string_view name = argv[1];
+    if (name == "--version") {
+        std::printf("halvik-tool %s\n", HALVIK_VERSION);
+        return 0;
+    }
     if (name == "--help" || name == "-h") {
         list_subcommands(stdout);
         return 0;

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "control_commands.h"
@@ -85,6 +86,11 @@ int main(int argc, char** argv) {
         ->check(number_within(0, kLong));
     app.add_option("--seed", seed, "seed of the random shots")
         ->check(number_within(0, 4294967295.0));
+    if (argc >= 2 && std::string_view(argv[argc - 1]) == "--version") {
+        // "--version" with nothing after it asks for the program's own version.
+        std::printf("halvik-target-sim %s\n", HALVIK_VERSION);
+        return 0;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
