@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "firmware_model.h"
@@ -23,14 +22,21 @@ golden::Wire sent(FirmwareModel& target) {
 }
 
 TEST(TargetGoldenVectors, late_and_ghost_frames_are_sent_as_in_the_table) {
-    FirmwareModel target;
-    target.temp_reading = 175;
-    target.fire_late_shot(0);
-    EXPECT_EQ(sent(target), golden::kShotFrames[2].bytes);
-    target.receive({'e'}, 0.1);
-    target.fire_ghost(0.2);
-    EXPECT_EQ(sent(target), golden::kShotFrames[3].bytes);
-    EXPECT_EQ(target.last_frame, golden::kShotFrames[3].bytes);
+    for (const auto& v : golden::kShotFrames) {
+        if (!v.late && !v.ghost) {
+            continue;
+        }
+        SCOPED_TRACE(v.name);
+        FirmwareModel target;
+        target.temp_reading = v.temp == 0 ? 175 : v.temp;  // a late shot carries none
+        if (v.late) {
+            target.fire_late_shot(0);
+        } else {
+            target.fire_ghost(0);
+        }
+        EXPECT_EQ(sent(target), v.bytes);
+        EXPECT_EQ(target.last_frame, v.bytes);
+    }
 }
 
 TEST(TargetGoldenVectors, replies_are_sent_as_in_the_table) {
