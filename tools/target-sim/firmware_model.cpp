@@ -3,8 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "protocol/calibration_block.h"
-#include "protocol/firmware.h"
+#include "firmware_wire.h"
 #include "shot_physics.h"
 
 namespace halvik::sim {
@@ -13,10 +12,9 @@ namespace {
 // A command byte whose parameter does not follow within this time is forgotten.
 constexpr double kParameterTimeout = 1.0;
 
-void put_u16_le(Bytes& out, std::uint16_t value) {
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
+// The capture timer of family 0 counts at 16 MHz, that of families 1 to 3 at 2 MHz.
+constexpr double kTimerRate16MHz = 16'000'000.0;
+constexpr double kTimerRate2MHz = 2'000'000.0;
 
 Bytes text(const std::string& s) {
     return Bytes(s.begin(), s.end());
@@ -39,19 +37,16 @@ FirmwareModel::FirmwareModel() : random_(std::random_device{}()) {
 }
 
 void FirmwareModel::store_calibration(const CalibrationRecord& cal) {
-    stored_raw = calibration_upload_values(cal);
+    stored_raw = counts_from_calibration(cal);
 }
 
 CalibrationRecord FirmwareModel::stored_calibration() const {
-    Bytes block;
-    for (auto r : stored_raw) {
-        put_u16_le(block, r);
-    }
-    return decode_calibration_block(block);
+    return calibration_from_counts(stored_raw);
 }
 
 double FirmwareModel::timer_rate() const {
-    return timer_rate_for_version(firmware_version, kDefaultTimerRate);
+    // 2 MHz from 1001 to 3999, 2000 and 3000 included although they belong to no family.
+    return firmware_version > 1000 && firmware_version < 4000 ? kTimerRate2MHz : kTimerRate16MHz;
 }
 
 void FirmwareModel::note(const std::string& command) {
@@ -215,7 +210,7 @@ void FirmwareModel::handle_byte(std::uint8_t byte, double now) {
         case Pending::WCAL_DATA:
             upload_.push_back(byte);
             pending_since_ = now;
-            if (upload_.size() == 2 * CalibrationRecord::kCount) {
+            if (upload_.size() == kUploadDataSize) {
                 pending_ = Pending::NONE;
                 finish_upload();
             }
@@ -243,27 +238,19 @@ void FirmwareModel::handle_byte(std::uint8_t byte, double now) {
     switch (c) {
         case 'q':
             note("q");
-            reply(Bytes{failures.probe_reply.value_or(static_cast<std::uint8_t>('1'))}, now);
+            reply(Bytes{failures.probe_reply.value_or(kProbeAnswer)}, now);
             break;
         case 'e':
             acknowledge(now);
             break;
-        case 'g': {
+        case 'g':
             note("g");
-            Bytes version;
-            put_u16_le(version, firmware_version);
-            reply(version, now);
+            reply(version_reply_bytes(firmware_version), now);
             break;
-        }
-        case 'c': {
+        case 'c':
             note("c");
-            Bytes block;
-            for (auto r : stored_raw) {
-                put_u16_le(block, r);
-            }
-            reply(block, now);
+            reply(calibration_block_bytes(stored_raw), now);
             break;
-        }
         case 'w':
             pending_ = Pending::WCAL_C;
             pending_since_ = now;
@@ -324,11 +311,10 @@ void FirmwareModel::handle_byte(std::uint8_t byte, double now) {
 }
 
 void FirmwareModel::finish_upload() {
-    std::array<std::uint16_t, CalibrationRecord::kCount> values{};
+    const CalibrationCounts values = counts_from_upload(upload_);
     std::string line = "wcal";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        values[i] = static_cast<std::uint16_t>((upload_[2 * i] << 8) | upload_[2 * i + 1]);
-        line += " " + std::to_string(values[i]);
+    for (auto value : values) {
+        line += " " + std::to_string(value);
     }
     ++uploads_received;
     note(line);
@@ -397,9 +383,7 @@ void FirmwareModel::tick(double now) {
     }
     resend_due(now);
     if (diagnostic_mode && now >= next_diagnostic_) {
-        Bytes record(mic_status.begin(), mic_status.end());
-        put_u16_le(record, temp_reading);
-        send_frame(record, now);
+        send_frame(diagnostic_record_bytes(mic_status, temp_reading), now);
         next_diagnostic_ = now + diagnostic_period_s;
     }
     if (window_open && auto_interval_ > 0 && now >= next_auto_) {
@@ -432,11 +416,7 @@ Bytes FirmwareModel::shot_frame(double x, double y, double now, std::optional<do
     const double rate = timer_rate();
     const double start = timer_start.value_or(std::fmod(now * rate, kTimerWrap));
     const auto captures = shot_captures(true_calibration, x, y, temp_reading, rate, start);
-    Bytes frame;
-    for (auto capture : captures) {
-        put_u16_le(frame, capture);
-    }
-    put_u16_le(frame, temp_reading);
+    Bytes frame = shot_frame_bytes(captures, temp_reading);
     if (log) {
         char buffer[160];
         std::snprintf(buffer, sizeof buffer, "shot at %.2f %.2f: %u %u %u %u temp %u", x, y,
@@ -452,7 +432,7 @@ void FirmwareModel::fire_shot(double x, double y, double now, std::optional<doub
 }
 
 void FirmwareModel::fire_late_shot(double now) {
-    last_frame = Bytes(10, 0);
+    last_frame = late_shot_bytes();
     if (log) {
         log("late shot");
     }
@@ -460,8 +440,7 @@ void FirmwareModel::fire_late_shot(double now) {
 }
 
 void FirmwareModel::fire_ghost(double now) {
-    Bytes frame(8, 0);
-    put_u16_le(frame, temp_reading);
+    Bytes frame = ghost_frame_bytes(temp_reading);
     last_frame = frame;
     if (log) {
         log("ghost frame");

@@ -15,6 +15,7 @@
 
 #include "core/models.h"
 #include "core/serial_port.h"
+#include "firmware_wire.h"
 
 namespace halvik::sim {
 
@@ -53,7 +54,7 @@ class FirmwareModel {
     FailureModes failures;
 
     // The raw 16-bit values it keeps and sends on "c" (initially its true calibration).
-    std::array<std::uint16_t, CalibrationRecord::kCount> stored_raw{};
+    CalibrationCounts stored_raw{};
     void store_calibration(const CalibrationRecord& cal);
     CalibrationRecord stored_calibration() const;
 

@@ -5,9 +5,13 @@
 
 namespace halvik::sim {
 
+double sensor_celsius(std::uint16_t temp_reading, double cal_temp) {
+    return kCalibrationCelsius + (temp_reading - cal_temp) * kSensorDegreesPerCount;
+}
+
 double sound_speed(const CalibrationRecord& true_cal, std::uint16_t temp_reading) {
-    const double celsius = temperature_celsius(temp_reading, true_cal.cal_temp);
-    return true_cal.v + kSoundSpeedPerDegree * (celsius - kCalibrationTemperature);
+    const double celsius = sensor_celsius(temp_reading, true_cal.cal_temp);
+    return true_cal.v + kSoundSpeedPerDegree * (celsius - kCalibrationCelsius);
 }
 
 std::array<std::uint16_t, 4> shot_captures(const CalibrationRecord& true_cal, double x, double y,
@@ -33,7 +37,7 @@ std::array<std::uint16_t, 4> shot_captures(const CalibrationRecord& true_cal, do
 
 std::uint16_t temperature_reading(const CalibrationRecord& true_cal, double celsius) {
     const double reading =
-        true_cal.cal_temp + (celsius - kCalibrationTemperature) / kDegreesPerCount;
+        true_cal.cal_temp + (celsius - kCalibrationCelsius) / kSensorDegreesPerCount;
     return static_cast<std::uint16_t>(std::clamp(std::round(reading), 0.0, 65535.0));
 }
 

@@ -15,6 +15,13 @@ namespace halvik::sim {
 inline constexpr double kTimerWrap = 65535;
 // Sound speed grows by 0.606 m/s per degree C above the calibration temperature of 22 C.
 inline constexpr double kSoundSpeedPerDegree = 0.606;
+// The target's temperature sensor: 82.0 counts at 0 C and 179.0 counts at 23 C, and its
+// calibration's cal_temp counts stand for 22 C.
+inline constexpr double kSensorDegreesPerCount = 23.0 / 97.0;
+inline constexpr double kCalibrationCelsius = 22.0;
+
+// The temperature in C that a sensor reading stands for.
+double sensor_celsius(std::uint16_t temp_reading, double cal_temp);
 
 // Speed of sound in m/s at a temperature reading, for the target's true calibration.
 double sound_speed(const CalibrationRecord& true_cal, std::uint16_t temp_reading);
