@@ -16,6 +16,7 @@
 #include "core/clock.h"
 #include "core/main_window.h"
 #include "core/prompter.h"
+#include "support/cancelling_prompter.h"
 #include "ui/shooting_window.h"
 #include "session/station_shell.h"
 
@@ -43,36 +44,8 @@ class SteadyClock : public Clock {
     double now_ = 1'773'489'600;  // a day in March 2026
 };
 
-class SilentPrompter : public Prompter {
-  public:
-    void info(const std::string&, const std::string&) override {}
-    void warning(const std::string&, const std::string&) override {}
-    bool ok_cancel(const std::string&, const std::string&) override { return false; }
-    std::optional<int> choose(const std::string&, const std::string&,
-                              const std::vector<std::string>&) override {
-        return std::nullopt;
-    }
-    std::optional<int> ask_integer(const std::string&, const std::string&, int, int, int) override {
-        return std::nullopt;
-    }
-    std::optional<double> ask_real(const std::string&, const std::string&, double, double,
-                                   double) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> ask_text(const std::string&, const std::string&,
-                                        const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> open_file(const std::string&, const std::vector<FileFilter>&,
-                                         const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> save_file(const std::string&, const std::vector<FileFilter>&,
-                                         const std::string&, const std::string&,
-                                         const std::string&) override {
-        return std::nullopt;
-    }
-};
+// Shows nothing and cancels every question.
+using SilentPrompter = testing::CancellingPrompter;
 
 class QuietShell : public StationShell {
   public:
