@@ -28,22 +28,22 @@ constexpr const char* kMarkedCell =
 void ShootingWindow::build_coach_view(QWidget* board) {
     const int bsize = setup_.button_fontsize;
     elements_[Element::LatestScore]->setStyleSheet(kBoxed);
-    label(Element::ShotDirection, face_, std::max(8, 2 * bsize))->setStyleSheet(kBoxed);
+    label(Element::ShotDirection, face_, std::max(8, bsize + 4))->setStyleSheet(kBoxed);
 
     // Over the lower part of the scoreboard, so the newest rows stay readable above it.
     QLabel* panel =
-        label(Element::StatisticsPanel, board, std::max(7, setup_.scoreboard_fontsize - 2));
+        label(Element::StatisticsPanel, board, std::max(7, setup_.scoreboard_fontsize - 7));
     panel->setFont([&] {
         QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSize(std::max(7, setup_.scoreboard_fontsize - 2));
+        font.setPointSize(std::max(7, setup_.scoreboard_fontsize - 7));
         return font;
     }());
     panel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     panel->setStyleSheet(
         "background-color: rgba(255, 255, 240, 240); color: black; border: 2px solid #404040; "
         "padding: 4px;");
-    panel->setGeometry(0, board->height() / 3, board->width(),
-                       board->height() - board->height() / 3);
+    panel->setGeometry(0, board->height() / 4, board->width(),
+                       board->height() - board->height() / 4);
     panel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto* bar = new QWidget(face_);
