@@ -157,11 +157,11 @@ void general_match::write_header() {
 void general_match::create_buttons() {
     const Settings_data& settings = context_.mainwindow.settings;
     const bool practise = is_practise();
-    for (Element always : {Element::ShooterName, Element::ClubName, Element::Event, Element::Date,
-                           Element::LatestScore, Element::Total, Element::InnerTens, Element::Time,
-                           Element::QuitButton, Element::ReportButton, Element::ZoomOut,
-                           Element::ZoomIn, Element::TargetButtons, Element::Discipline,
-                           Element::ReplayButtons}) {
+    for (Element always :
+         {Element::ShooterName, Element::ClubName, Element::Event, Element::Date,
+          Element::LatestScore, Element::Total, Element::InnerTens, Element::Time,
+          Element::QuitButton, Element::ReportButton, Element::ZoomOut, Element::ZoomIn,
+          Element::TargetButtons, Element::Discipline, Element::ReplayButtons}) {
         show(always);
     }
     set_text(Element::QuitButton, "QUIT");

@@ -282,7 +282,6 @@ TEST(ShootingWindowUi, a_few_shots_on_screen) {
     EXPECT_TRUE(window.isNull());
 }
 
-
 TEST(ShootingWindowUi, a_standalone_match_shows_the_time_left_red_in_the_last_minute) {
     UiStation station;
     station.main.status = AppStatus::MATCH_WAIT_SIGHTERS;
@@ -338,17 +337,23 @@ TEST(ShootingWindowUi, every_key_of_the_help_list_does_what_it_says) {
     };
     auto watch = [&] {
         return Watch{station.prompter.messages.size(), station.prompter.questions.size(),
-                     port.written_text().size(), console.lines().size(),
-                     station.speaker.texts.size(), station.prompter.file_dialogs,
-                     window->status_label()->text(), logic.zoom};
+                     port.written_text().size(),       console.lines().size(),
+                     station.speaker.texts.size(),     station.prompter.file_dialogs,
+                     window->status_label()->text(),   logic.zoom};
     };
     auto press = [&](const std::string& key) {
-        if (key == "space") QTest::keyClick(window, Qt::Key_Space);
-        else if (key == "Left") QTest::keyClick(window, Qt::Key_Left);
-        else if (key == "Right") QTest::keyClick(window, Qt::Key_Right);
-        else if (key == "Home") QTest::keyClick(window, Qt::Key_Home);
-        else if (key == "End") QTest::keyClick(window, Qt::Key_End);
-        else QTest::keyClicks(window, QString::fromStdString(key));
+        if (key == "space")
+            QTest::keyClick(window, Qt::Key_Space);
+        else if (key == "Left")
+            QTest::keyClick(window, Qt::Key_Left);
+        else if (key == "Right")
+            QTest::keyClick(window, Qt::Key_Right);
+        else if (key == "Home")
+            QTest::keyClick(window, Qt::Key_Home);
+        else if (key == "End")
+            QTest::keyClick(window, Qt::Key_End);
+        else
+            QTest::keyClicks(window, QString::fromStdString(key));
     };
 
     // A key that is not in the list: nothing at all.
@@ -384,8 +389,9 @@ TEST(ShootingWindowUi, every_key_of_the_help_list_does_what_it_says) {
         if (key == "X" || key == "T") effect = now.questions > before.questions;
         if (key == "f" || key == "l") effect = now.writes > before.writes;
         if (key == "space") effect = now.spoken > before.spoken;
-        if (key == "G") effect = logic.statistics_shown() != panel_before &&
-                                 window->element(Element::StatisticsPanel)->isVisible();
+        if (key == "G")
+            effect = logic.statistics_shown() != panel_before &&
+                     window->element(Element::StatisticsPanel)->isVisible();
         if (key == "S") effect = logic.sighters_view() != sighters_before;
         if (key == "Left" || key == "Right" || key == "Home" || key == "End") {
             effect = logic.replay_position() != replay_before;
