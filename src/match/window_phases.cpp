@@ -374,7 +374,7 @@ void MatchWindow::stop_program() {
 void MatchWindow::start_load_timer() {
     window_.set_text(Element::Countdown, std::to_string(load_time));
     window_.show(Element::Countdown);
-    window_.set_time_text("00:00:00");
+    window_.set_time_text(elapsed_text(0));  // the one time format of the window
     load_time_start = window_.clock().now();
     // A second start restarts the countdown; the phase to return to stays the one from before
     // the first start.

@@ -286,6 +286,13 @@ bool match_decimals(std::string_view identifier, const Settings_data& settings) 
     return false;
 }
 
+std::string discipline_display_name(std::string_view identifier) {
+    if (identifier == "50m_3positions") return "50m RIFLE 3 POSITIONS";
+    const DisciplineEntry* entry = find_discipline(identifier);
+    if (entry && !entry->practise_entry.empty()) return std::string(entry->practise_entry);
+    return std::string(identifier);
+}
+
 double opening_zoom(std::string_view identifier, int window_width) {
     const DisciplineEntry* entry = find_discipline(identifier);
     double zoom = entry ? entry->zoom : 1.0;

@@ -76,6 +76,10 @@ bool practise_decimals(const DisciplineEntry& entry, const Settings_data& settin
 // Decimal scoring of a match (standalone or remote) in this discipline.
 bool match_decimals(std::string_view identifier, const Settings_data& settings);
 
+// The name a shooter reads for the discipline: its practice list line ("AIRPISTOL",
+// "50m RIFLE"), a name for the match-only rows, or the identifier itself.
+std::string discipline_display_name(std::string_view identifier);
+
 // The zoom a shooting window of this width opens with.
 double opening_zoom(std::string_view identifier, int window_width);
 

@@ -65,7 +65,7 @@ void general_match::open(WindowMatchPartFactory& match_part, std::unique_ptr<Tar
     const ScreenSize size = shooting_window_size(view_.available_screen());
     setup_.width = size.width;
     setup_.height = size.height;
-    setup_.title = "Match";
+    setup_.title = std::string("Match - ") + discipline_display_name(mw.discipline);
     setup_.timer_row = mw.settings.timer;
 
     bool armed = false;
@@ -150,16 +150,18 @@ void general_match::write_header() {
         event = settings.series + " (" + count + " shots)";
     }
     set_text(Element::Event, event);
+    set_text(Element::Discipline, discipline_display_name(discipline));
     set_text(Element::Date, format_int("%d.", day) + month + format_int(" %d", year));
 }
 
 void general_match::create_buttons() {
     const Settings_data& settings = context_.mainwindow.settings;
     const bool practise = is_practise();
-    for (Element always : {Element::ShooterName, Element::ClubName, Element::Event, Element::Date,
-                           Element::LatestScore, Element::Total, Element::InnerTens, Element::Time,
-                           Element::QuitButton, Element::ReportButton, Element::ZoomOut,
-                           Element::ZoomIn, Element::TargetButtons}) {
+    for (Element always :
+         {Element::ShooterName, Element::ClubName, Element::Event, Element::Date,
+          Element::LatestScore, Element::Total, Element::InnerTens, Element::Time,
+          Element::QuitButton, Element::ReportButton, Element::ZoomOut, Element::ZoomIn,
+          Element::TargetButtons, Element::Discipline, Element::ReplayButtons}) {
         show(always);
     }
     set_text(Element::QuitButton, "QUIT");
@@ -224,7 +226,9 @@ void general_match::add_shot(double x, double y) {
         return;
     }
     journal_phase();
+    const bool sighter = !session_->shot_counts() || in_sighting();
     session_->add_shot(x, y);
+    keep_sighter(sighter);
 }
 
 void general_match::note_shot_covariance(const CovarianceRow& covariance) {
@@ -260,15 +264,20 @@ void general_match::set_status_colour(const Colour& colour) {
 void general_match::on_Shot() {
     if (closed_) return;
     Session& s = *session_;
+    // A shot that arrives while the coach looks back brings the live face back.
+    if (replay_) replay_to(std::nullopt);
+    if (sighters_view_) toggle_sighters_view();
     s.draw_shots();
     update_target();
     last_score = s.latest_shot_is_inner && !decimals ? "X" : s.last_shot_text();
     set_text(Element::LatestScore, last_score);
+    show_direction();
     if (s.shot_counts()) {
         update_score_board();
     }
     append_timestamp();
     show_counts();
+    refresh_statistics();
     // A failed paper feed or log line still reaches the shot path, but only after the shot
     // has been logged, its inner flag cleared and the match checks run: otherwise the next
     // shot would show this one's "X", and the shot that ends a match or a third would not.
@@ -287,13 +296,16 @@ void general_match::on_Shot() {
 void general_match::on_Miss() {
     if (closed_) return;
     Session& s = *session_;
+    if (replay_) replay_to(std::nullopt);
     last_score = s.last_shot_text();
     set_text(Element::LatestScore, last_score);
+    set_text(Element::ShotDirection, "miss");
     if (!sighters_practise) {
         update_score_board();
     }
     append_timestamp();
     show_counts();
+    refresh_statistics();
     const std::exception_ptr failure = capture([this] { feed_after_shot(); });
     s.latest_shot_is_inner = false;
     if (match_part_) {
@@ -371,10 +383,12 @@ void general_match::update_score_board() {
 }
 
 void general_match::clear_score_board() {
+    if (replay_) replay_to(std::nullopt);  // the cell it marks goes
     view_.clear_cells();
     score_labels_.clear();
     series_labels_.clear();
     string_scores_.clear();
+    refresh_statistics();
 }
 
 void general_match::redraw_score_board() {
@@ -407,10 +421,12 @@ void general_match::redraw_score_board() {
             add_cell(string_scores_, {CellKind::StringSum, p / 10, 11, score_cell_text(sum)});
         }
     }
+    refresh_statistics();
 }
 
 void general_match::clear_score_labels() {
     set_text(Element::LatestScore, "");
+    set_text(Element::ShotDirection, "");
     set_text(Element::Total, "");
     set_text(Element::InnerTens, "");
     set_text(Element::ShotCounter, "0");
@@ -447,7 +463,8 @@ void general_match::clearTarget() {
 
 void general_match::update_target() {
     if (closed_) return;
-    view_.show_face(display_face(session_->target_image, zoom, setup_.height - 20));
+    const cv::Mat& picture = coach_picture_.empty() ? session_->target_image : coach_picture_;
+    view_.show_face(display_face(picture, zoom, setup_.height - 20));
 }
 
 void general_match::zoom_in() {
@@ -479,7 +496,18 @@ void general_match::update_time() {
     if (paused_elapsed_) {
         start_time = context_.clock.now() - *paused_elapsed_;  // the clock stands still
     }
-    set_time_text(elapsed_text(context_.clock.now() - start_time));
+    const double elapsed = std::floor(context_.clock.now() - start_time);
+    const AppStatus status = context_.mainwindow.status.load();
+    // A standalone match is timed by the station: the shooter reads the time left. Practice
+    // and the range master's matches (whose match time is a placeholder) show the time used.
+    if (status == AppStatus::MATCH || status == AppStatus::MATCH_CHANGEOVER_SIGHTERS) {
+        const double left =
+            std::max(0.0, static_cast<double>(context_.mainwindow.settings.match_time) - elapsed);
+        set_time_text(elapsed_text(left));
+        view_.set_alert(Element::Time, left < 60);
+        return;
+    }
+    set_time_text(elapsed_text(elapsed));
 }
 
 void general_match::set_time_text(const std::string& text) {

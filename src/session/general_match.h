@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/views.h"
@@ -55,6 +57,18 @@ cv::Mat display_face(const cv::Mat& picture, double zoom, int side);
 
 class general_match : public ShootingWindowLink, public SessionParent {
   public:
+    // One key of the window: its name as the view reports it ("h", "space", "Left"), the words
+    // of the help text, and what it does. The key handler dispatches on this table and the help
+    // text is made from it, so the two cannot differ.
+    struct KeyBinding {
+        std::string_view key;
+        std::string_view help;
+        void (*action)(general_match&);
+    };
+    static const std::vector<KeyBinding>& key_table();
+    // "b: Clear target" and so on, one key a line, in the table's order.
+    static std::string key_help();
+
     static constexpr double kZoomStep = 0.25;
     static constexpr double kMinZoom = 0.25;  // the crop is undefined at zoom 0
 
@@ -126,6 +140,25 @@ class general_match : public ShootingWindowLink, public SessionParent {
     void practise_sighter();
     void zoom_in();
     void zoom_out();
+
+    // --- the coach's view ---
+    // Key "G": the statistics panel shown or hidden.
+    void toggle_statistics();
+    bool statistics_shown() const { return statistics_shown_; }
+    // Key "S": the kept sighters on the face, with their statistics.
+    void toggle_sighters_view();
+    bool sighters_view() const { return sighters_view_; }
+    // The sighters of this window, kept after a match leaves sighting (never counted).
+    const ShotList& kept_sighters() const { return kept_sighters_; }
+    // Replay: the face shows counted shots 1..k, the scoreboard marks shot k, the statistics
+    // are those of 1..k. No value while live.
+    void replay_back();
+    void replay_forward();
+    void replay_first();
+    void replay_live();
+    std::optional<int> replay_position() const { return replay_; }
+    // Refreshes the panel from the session (every shot, removal and clear).
+    void refresh_statistics();
 
     // --- signs ---
     void shots_full_warning();
@@ -199,6 +232,7 @@ class general_match : public ShootingWindowLink, public SessionParent {
     void add_cell(std::vector<ScoreCell>& list, const ScoreCell& cell);
     std::string score_cell_text(double score) const;
     void remove_shot_dialog();
+    void self_calibration(const std::string& mode);
     void treshold_dialog();
     void connect_new_target();
     void leave(bool bullet_test_mode_off);
@@ -225,6 +259,19 @@ class general_match : public ShootingWindowLink, public SessionParent {
     std::optional<AppStatus> journalled_status_;
     bool journalled_sighters_ = false;
     std::optional<double> paused_elapsed_;
+
+    // The coach's view (general_match_coach.cpp).
+    void replay_to(std::optional<int> k);
+    void show_coach_face();
+    bool in_sighting() const;
+    void keep_sighter(bool sighter);
+    void show_direction();
+    bool statistics_shown_ = false;
+    bool sighters_view_ = false;
+    std::optional<int> replay_;
+    std::optional<std::pair<int, int>> highlighted_;
+    ShotList kept_sighters_;
+    cv::Mat coach_picture_;  // the face the view shows instead of the session's, or empty
 };
 
 }  // namespace halvik

@@ -1,5 +1,6 @@
 // The key handler and the buttons of the shooting window, and the new-target connection.
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -11,89 +12,126 @@
 namespace halvik {
 namespace {
 
-constexpr const char* kKeyHelp =
-    " b:Clear target \nr:random shot (debug mode only) \n d:debug mode on \n s:save shot data \n"
-    " f: feed paper \n n: new target \n T:change detection treshold \n <SPACE> say last score \n"
-    " l:light on/off";
-
 const char* bool_text(bool value) {
     return value ? "True" : "False";
 }
 
 }  // namespace
 
+const std::vector<general_match::KeyBinding>& general_match::key_table() {
+    // The actions run inside the key handler's guard: a failure reaches the status line.
+    static const std::vector<KeyBinding> table = {
+        {"h", "this list of keys",
+         [](general_match& w) { w.context_.prompter.info("Key shortcuts:", key_help()); }},
+        {"b", "clear target", [](general_match& w) { w.clearTarget(); }},
+        {"r", "random shot (debug mode only)",
+         [](general_match& w) {
+             if (w.debug()) {
+                 w.session_->random_shot();
+             } else {
+                 w.set_status_text("Random shot only works in debug mode");
+             }
+         }},
+        {"D", "debug mode on/off (opens a new practice)",
+         [](general_match& w) {
+             if (!w.confirm_reset()) return;
+             Settings_data& settings = w.context_.mainwindow.settings;
+             settings.debug = !settings.debug;
+             w.set_status_text(settings.debug ? "DEBUG ON" : "DEBUG OFF");
+             w.reset();
+         }},
+        {"a", "clear target on new string on/off",
+         [](general_match& w) {
+             Settings_data& settings = w.context_.mainwindow.settings;
+             settings.clear_on_new_string = !settings.clear_on_new_string;
+             w.set_status_text(std::string("Clear target on new string set to ") +
+                               bool_text(settings.clear_on_new_string));
+         }},
+        {"s", "save shot data", [](general_match& w) { w.session_->save_all(); }},
+        {"p", "print the shots true to size", [](general_match& w) { w.session_->print_shots(); }},
+        {"X", "remove a shot", [](general_match& w) { w.remove_shot_dialog(); }},
+        {"f", "feed paper", [](general_match& w) { w.session_->move_paper_manual(); }},
+        {"n", "new target",
+         [](general_match& w) {
+             w.set_status_text("Trying to connect new target");
+             w.connect_new_target();
+         }},
+        {"T", "change detection treshold", [](general_match& w) { w.treshold_dialog(); }},
+        {"space", "say last score (with speech on); start the load timer (with the timer row)",
+         [](general_match& w) {
+             if (w.clock_paused()) {
+                 w.continue_clock();  // a resumed match goes on once the shooter is ready
+                 return;
+             }
+             MainWindow& mw = w.context_.mainwindow;
+             if (mw.settings.timer && w.match_part_) w.match_part_->start_load_timer();
+             if (mw.settings.voice && mw.fw_version < 1000) w.session_->say_last_score();
+         }},
+        {"l", "light on/off", [](general_match& w) { w.session_->toggle_light(); }},
+        {"L", "list of line shots",
+         [](general_match& w) {
+             w.context_.prompter.info("Line shots", w.session_->line_shot_list());
+         }},
+        {"G", "group statistics panel on/off", [](general_match& w) { w.toggle_statistics(); }},
+        {"S", "kept sighters on the face on/off",
+         [](general_match& w) { w.toggle_sighters_view(); }},
+        {"Left", "replay: one shot back", [](general_match& w) { w.replay_back(); }},
+        {"Right", "replay: one shot forward", [](general_match& w) { w.replay_forward(); }},
+        {"Home", "replay: the first shot", [](general_match& w) { w.replay_first(); }},
+        {"End", "replay: back to live", [](general_match& w) { w.replay_live(); }},
+        {"+", "zoom in", [](general_match& w) { w.zoom_in(); }},
+        {"-", "zoom out", [](general_match& w) { w.zoom_out(); }},
+        {"1", "reopen the target's port (factory mode)",
+         [](general_match& w) {
+             if (w.context_.mainwindow.settings.factory_mode) {
+                 w.context_.shell.reopen_serial();
+             } else {
+                 console::line("can only be used in factory mode");
+             }
+         }},
+        {"2", "remove the latest shooter message (factory mode)",
+         [](general_match& w) {
+             if (w.context_.mainwindow.settings.factory_mode) {
+                 w.remove_shooter_message();
+             } else {
+                 console::line("can only be used in factory mode");
+             }
+         }},
+        {"c", "self-calibration of all values (factory mode)",
+         [](general_match& w) { w.self_calibration("all"); }},
+        {"C", "self-calibration of the sound speed (factory mode)",
+         [](general_match& w) { w.self_calibration("v"); }},
+    };
+    return table;
+}
+
+std::string general_match::key_help() {
+    std::string text;
+    for (const KeyBinding& binding : key_table()) {
+        text += std::string(binding.key == "space" ? "<SPACE>" : binding.key) + ": " +
+                std::string(binding.help) + "\n";
+    }
+    return text;
+}
+
+void general_match::self_calibration(const std::string& mode) {
+    if (context_.mainwindow.settings.factory_mode) {
+        // The calibration reopens the shooting window: nothing here is used afterwards.
+        session_->self_cal(mode);
+    } else {
+        console::line("Calibration can be done only in factory version");
+    }
+}
+
 void general_match::on_key(const std::string& key) {
     if (closed_) return;
     BusyScope busy(*this);
-    MainWindow& mw = context_.mainwindow;
-    Settings_data& settings = mw.settings;
-    const bool factory = settings.factory_mode;
+    const auto& table = key_table();
+    const auto binding =
+        std::find_if(table.begin(), table.end(), [&](const KeyBinding& b) { return b.key == key; });
+    if (binding == table.end()) return;  // not a key of this window
     try {
-        if (key == "h") {
-            context_.prompter.info("Key shortcuts:", kKeyHelp);
-        } else if (key == "r") {
-            if (debug()) {
-                session_->random_shot();
-            } else {
-                set_status_text("Random shot only works in debug mode");
-            }
-        } else if (key == "1") {
-            if (factory) {
-                context_.shell.reopen_serial();
-            } else {
-                console::line("can only be used in factory mode");
-            }
-        } else if (key == "2") {
-            if (factory) {
-                remove_shooter_message();
-            } else {
-                console::line("can only be used in factory mode");
-            }
-        } else if (key == "a") {
-            settings.clear_on_new_string = !settings.clear_on_new_string;
-            set_status_text(std::string("Clear target on new string set to ") +
-                            bool_text(settings.clear_on_new_string));
-        } else if (key == "D") {
-            if (!confirm_reset()) return;
-            settings.debug = !settings.debug;
-            set_status_text(settings.debug ? "DEBUG ON" : "DEBUG OFF");
-            reset();
-        } else if (key == "p") {
-            session_->print_shots();
-        } else if (key == "X") {
-            remove_shot_dialog();
-        } else if (key == "f") {
-            session_->move_paper_manual();
-        } else if (key == "s") {
-            session_->save_all();
-        } else if (key == "c" || key == "C") {
-            if (factory) {
-                // The calibration reopens the shooting window: nothing here is used afterwards.
-                session_->self_cal(key == "c" ? "all" : "v");
-            } else {
-                console::line("Calibration can be done only in factory version");
-            }
-        } else if (key == "n") {
-            set_status_text("Trying to connect new target");
-            connect_new_target();
-        } else if (key == "T") {
-            treshold_dialog();
-        } else if (key == "space" && clock_paused()) {
-            continue_clock();  // a resumed match goes on once the shooter is ready
-        } else if (key == "space") {
-            if (settings.timer && match_part_) {
-                match_part_->start_load_timer();
-            }
-            if (settings.voice && mw.fw_version < 1000) {
-                session_->say_last_score();
-            }
-        } else if (key == "l") {
-            session_->toggle_light();
-        } else if (key == "L") {
-            context_.prompter.info("Line shots", session_->line_shot_list());
-        } else if (key == "b") {
-            clearTarget();
-        }
+        binding->action(*this);
     } catch (const std::exception& e) {
         // Key actions never take the window down; a failed target write only reaches here.
         tell_failure("Key " + key, e);
@@ -133,6 +171,18 @@ void general_match::on_button(Button button) {
                 break;
             case Button::CenterGroup:
                 session_->center_shots();
+                break;
+            case Button::ReplayFirst:
+                replay_first();
+                break;
+            case Button::ReplayBack:
+                replay_back();
+                break;
+            case Button::ReplayForward:
+                replay_forward();
+                break;
+            case Button::ReplayLive:
+                replay_live();
                 break;
             default:
                 if (!match_part_ || !match_part_->on_button(button)) {

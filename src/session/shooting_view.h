@@ -60,6 +60,12 @@ enum class Element {
     TimerStopButton,
     TimerDescription,
     Countdown,  // big red number in the centre of the face
+    // the coach's view
+    Discipline,       // the discipline's name in the header
+    ShotDirection,    // "at 2 o'clock" under the latest score
+    StatisticsPanel,  // the group statistics (key "G")
+    ReplayButtons,    // first, back, forward, live
+    ReplaySign,       // "REPLAY 3 / 12"
 };
 
 // What pressing a button asks the logic to do.
@@ -82,6 +88,10 @@ enum class Button {
     SetLoadTime,
     TimerStart,
     TimerStop,
+    ReplayFirst,
+    ReplayBack,
+    ReplayForward,
+    ReplayLive,
 };
 
 enum class CellKind {
@@ -130,6 +140,17 @@ class ShootingView {
     virtual void set_status(const std::string& text, const Colour& colour) = 0;
     virtual void set_status_text(const std::string& text) = 0;
     virtual void set_status_colour(const Colour& colour) = 0;
+    // Shows an element in its warning colour (red) or in its own colours again.
+    virtual void set_alert(Element element, bool alert) {
+        (void)element;
+        (void)alert;
+    }
+    // Marks the score cell at that place of the scoreboard (replay), or clears the mark.
+    virtual void highlight_cell(int row, int column, bool highlighted) {
+        (void)row;
+        (void)column;
+        (void)highlighted;
+    }
 
     virtual void add_cell(const ScoreCell& cell) = 0;
     // Destroys every cell (the scoreboard is replaced by an empty one).

@@ -185,6 +185,7 @@ void ShootingWindow::build(const WindowSetup& setup) {
     header_grid->addWidget(label(Element::ClubName, header, ssize), 0, 1);
     header_grid->addWidget(label(Element::Event, header, ssize + 2), 1, 0);
     header_grid->addWidget(label(Element::Date, header, ssize), 1, 1);
+    header_grid->addWidget(label(Element::Discipline, header, ssize + 2, true), 2, 0, 1, 2);
     header_grid->setColumnStretch(0, 3);
     header_grid->setColumnStretch(1, 1);
 
@@ -257,6 +258,7 @@ void ShootingWindow::build(const WindowSetup& setup) {
 
     // The signs at the top centre are wide enough to reach under the latest score and the shot
     // counter; those stay on top so that a sign never hides them.
+    build_coach_view(board);
     for (Element top : {Element::LatestScore, Element::ShotCounter, Element::Accuracy}) {
         elements_[top]->raise();
     }
@@ -310,6 +312,11 @@ void ShootingWindow::anchor(Element which) {
         case Element::TargetButtons:
             widget->move(side - w - 10, side - h - 10);
             break;
+        case Element::ShotDirection:
+        case Element::ReplayButtons:
+        case Element::ReplaySign:
+            anchor_coach(which, *widget);
+            break;
         default:  // the big elements and signs in the centre
             widget->move((side - w) / 2, (side - h) / 2);
             break;
@@ -338,6 +345,7 @@ void ShootingWindow::set_text(Element which, const std::string& text) {
     // Overlays keep their anchor (centre, right edge) as their text changes.
     if (widget->parentWidget() == face_) {
         anchor(which);
+        if (which == Element::LatestScore) anchor(Element::ShotDirection);
     } else if (widget->parentWidget() == target_buttons_) {
         anchor(Element::TargetButtons);
     }
@@ -444,6 +452,14 @@ void ShootingWindow::keyPressEvent(QKeyEvent* event) {
     std::string name;
     if (event->key() == Qt::Key_Space) {
         name = "space";
+    } else if (event->key() == Qt::Key_Left) {
+        name = "Left";
+    } else if (event->key() == Qt::Key_Right) {
+        name = "Right";
+    } else if (event->key() == Qt::Key_Home) {
+        name = "Home";
+    } else if (event->key() == Qt::Key_End) {
+        name = "End";
     } else {
         name = event->text().toStdString();
     }

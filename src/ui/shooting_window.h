@@ -36,6 +36,8 @@ class ShootingWindow : public QWidget, public ShootingView {
     void set_status(const std::string& text, const Colour& colour) override;
     void set_status_text(const std::string& text) override;
     void set_status_colour(const Colour& colour) override;
+    void set_alert(Element element, bool alert) override;
+    void highlight_cell(int row, int column, bool highlighted) override;
     void add_cell(const ScoreCell& cell) override;
     void clear_cells() override;
     std::optional<int> choose_timer_program(int current) override;
@@ -56,6 +58,9 @@ class ShootingWindow : public QWidget, public ShootingView {
     QLabel* label(Element element, QWidget* parent, int point_size, bool bold = false);
     QPushButton* button(Element element, Button action, QWidget* parent, int point_size);
     void place_overlays();
+    // The coach's parts (coach_overlays.cpp): statistics panel, replay, direction.
+    void build_coach_view(QWidget* board);
+    void anchor_coach(Element element, QWidget& widget);
     // Places an overlay of the face at its spot (corner, top centre, centre) for its size.
     void anchor(Element element);
     void show_status_colour();

@@ -412,7 +412,7 @@ TEST(LoadTimer, countdown_starts_the_program_and_returns_to_the_saved_phase) {
     station.press(Button::TimerStart);
     EXPECT_EQ(station.status(), AppStatus::LOAD_TIMER);
     EXPECT_EQ(station.view().text(Element::Countdown), "5");
-    EXPECT_EQ(station.view().text(Element::Time), "00:00:00");
+    EXPECT_EQ(station.view().text(Element::Time), "0:0:0");  // the window's one time format
     std::vector<std::string> shown;
     for (int s = 0; s < 5; ++s) {
         station.clock.advance(1);

@@ -296,10 +296,11 @@ TEST(GeneralMatchKeys, settings_toggles_messages_and_dialogs) {
 
     window.on_key("h");
     ASSERT_EQ(station.prompter.messages.size(), 1u);
-    EXPECT_EQ(station.prompter.messages[0],
-              "Key shortcuts:| b:Clear target \nr:random shot (debug mode only) \n d:debug mode "
-              "on \n s:save shot data \n f: feed paper \n n: new target \n T:change detection "
-              "treshold \n <SPACE> say last score \n l:light on/off");
+    // The help is made from the key table: every key of the window, "D" and "X" among them.
+    EXPECT_EQ(station.prompter.messages[0], "Key shortcuts:|" + general_match::key_help());
+    for (const char* line : {"\nD: debug mode", "\nX: remove a shot", "\np: print", "\nG: group"}) {
+        EXPECT_NE(station.prompter.messages[0].find(line), std::string::npos) << line;
+    }
 
     station.port->clear_writes();
     station.prompter.integers.push_back(180);

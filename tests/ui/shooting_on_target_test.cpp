@@ -135,7 +135,7 @@ TEST_F(ShootingOnTarget, practice_from_the_dialog_and_a_fired_shot_everywhere_it
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(main.isVisible());
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(window->windowTitle(), "Match");
+    EXPECT_EQ(window->windowTitle(), "Match - AIRPISTOL");
     EXPECT_EQ(window->logic().discipline, "airpistol");
     EXPECT_EQ(text_of(*window, Element::ShooterName), "Eva Marksman");
     EXPECT_EQ(window->status_label()->text(), "Ready");
@@ -461,7 +461,7 @@ TEST_F(ShootingOnTarget, every_window_has_its_title_place_and_size) {
     // 1800 x 900 at the top left, made smaller on a smaller screen (the offscreen one is).
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_NE(shooting, nullptr);
-    expect_placed({shooting, "Match",
+    expect_placed({shooting, "Match - AIRPISTOL",
                    QRect(shooting->geometry().topLeft(),
                          QSize(std::min(1800, screen.width()), std::min(900, screen.height()))),
                    false});

@@ -14,6 +14,7 @@
 #include "core/main_window.h"
 #include "match/window_phases.h"
 #include "session/general_match_fakes.h"
+#include "support/console_capture.h"
 #include "ui/qt_app.h"
 
 namespace halvik::testing {
@@ -27,6 +28,19 @@ class NoShell : public StationShell {
     void reopen_serial() override {}
     void schedule_tick() override {}
     int main_shown = 0;
+};
+
+// Counts the file dialogs (save data, print shots), which the queue prompter cancels.
+class FileCountingPrompter : public QueuePrompter {
+  public:
+    std::optional<std::string> save_file(const std::string& title,
+                                         const std::vector<FileFilter>& filters,
+                                         const std::string& name, const std::string& extension,
+                                         const std::string& folder) override {
+        ++file_dialogs;
+        return QueuePrompter::save_file(title, filters, name, extension, folder);
+    }
+    int file_dialogs = 0;
 };
 
 struct UiStation {
@@ -58,7 +72,7 @@ struct UiStation {
     MainWindow main;
     std::shared_ptr<FakeSerialPort> port;
     VirtualClock clock{ShootingStation::kNoonOf14March2026};
-    QueuePrompter prompter;
+    FileCountingPrompter prompter;
     RecordingSpeaker speaker;
     RecordingUploader uploader;
     SessionServices services;
@@ -77,7 +91,7 @@ TEST(ShootingWindowUi, shows_a_shot_and_routes_keys_and_buttons_to_the_logic) {
     window->show();
     general_match& logic = window->logic();
     EXPECT_EQ(station.main.practise_window, &logic);
-    EXPECT_EQ(window->windowTitle(), "Match");
+    EXPECT_EQ(window->windowTitle(), "Match - AIRRIFLE");
     EXPECT_EQ(window->status_label()->text(), "Ready");
     EXPECT_EQ(text_of(*window, Element::ShooterName), "Anna Example");
     ASSERT_FALSE(window->face_label()->pixmap().isNull());
@@ -266,6 +280,134 @@ TEST(ShootingWindowUi, a_few_shots_on_screen) {
     window->logic().close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+TEST(ShootingWindowUi, a_standalone_match_shows_the_time_left_red_in_the_last_minute) {
+    UiStation station;
+    station.main.status = AppStatus::MATCH_WAIT_SIGHTERS;
+    station.main.settings.match_time = 60;
+    station.main.settings.match_discipline = "airrifle";
+    QPointer<ShootingWindow> window = station.open_window();
+    window->show();
+    general_match& logic = window->logic();
+    EXPECT_EQ(window->windowTitle(), "Match - AIRRIFLE");
+    EXPECT_EQ(text_of(*window, Element::Discipline), "AIRRIFLE");
+    logic.on_button(Button::StartSighters);
+    logic.on_button(Button::EndSighters);
+    logic.on_button(Button::StartMatch);
+    ASSERT_EQ(station.main.status.load(), AppStatus::MATCH);
+
+    logic.update_time();
+    EXPECT_EQ(text_of(*window, Element::Time), "0:1:0");  // the one format: time left
+    EXPECT_FALSE(window->element(Element::Time)->styleSheet().contains("red"));
+    station.clock.advance(30);
+    logic.update_time();
+    EXPECT_EQ(text_of(*window, Element::Time), "0:0:30");
+    EXPECT_TRUE(window->element(Element::Time)->styleSheet().contains("red"));  // last minute
+    window->close();
+}
+
+TEST(ShootingWindowUi, practice_keeps_the_running_time) {
+    UiStation station;
+    QPointer<ShootingWindow> window = station.open_window();
+    station.clock.advance(75);
+    window->logic().update_time();
+    EXPECT_EQ(text_of(*window, Element::Time), "0:1:15");
+    window->close();
+}
+
+// Every key of the help list, pressed once on the window, shows its effect; a key that is not
+// in the list does nothing.
+TEST(ShootingWindowUi, every_key_of_the_help_list_does_what_it_says) {
+    UiStation station;
+    ConsoleCapture console;
+    station.main.settings.voice = true;
+    station.services.prompter = &station.prompter;
+    QPointer<ShootingWindow> window = station.open_window();
+    window->show();
+    general_match& logic = window->logic();
+    for (double x : {1.0, -2.0, 3.0}) station.shoot(logic, x, 0.5);
+    FakeSerialPort& port = *station.port;
+
+    struct Watch {
+        std::size_t messages, questions, writes, console_lines, spoken;
+        int files;
+        QString status;
+        double zoom;
+    };
+    auto watch = [&] {
+        return Watch{station.prompter.messages.size(), station.prompter.questions.size(),
+                     port.written_text().size(),       console.lines().size(),
+                     station.speaker.texts.size(),     station.prompter.file_dialogs,
+                     window->status_label()->text(),   logic.zoom};
+    };
+    auto press = [&](const std::string& key) {
+        if (key == "space")
+            QTest::keyClick(window, Qt::Key_Space);
+        else if (key == "Left")
+            QTest::keyClick(window, Qt::Key_Left);
+        else if (key == "Right")
+            QTest::keyClick(window, Qt::Key_Right);
+        else if (key == "Home")
+            QTest::keyClick(window, Qt::Key_Home);
+        else if (key == "End")
+            QTest::keyClick(window, Qt::Key_End);
+        else
+            QTest::keyClicks(window, QString::fromStdString(key));
+    };
+
+    // A key that is not in the list: nothing at all.
+    const Watch quiet = watch();
+    press("q");
+    const Watch after_q = watch();
+    EXPECT_EQ(after_q.messages, quiet.messages);
+    EXPECT_EQ(after_q.questions, quiet.questions);
+    EXPECT_EQ(after_q.writes, quiet.writes);
+    EXPECT_EQ(after_q.status, quiet.status);
+    EXPECT_EQ(after_q.zoom, quiet.zoom);
+
+    std::set<std::string> checked;
+    for (const general_match::KeyBinding& binding : general_match::key_table()) {
+        const std::string key(binding.key);
+        if (key == "D") continue;  // last: it reopens the window
+        SCOPED_TRACE(key);
+        const Watch before = watch();
+        const auto replay_before = logic.replay_position();
+        const bool panel_before = logic.statistics_shown();
+        const bool sighters_before = logic.sighters_view();
+        const std::size_t visible_before = logic.session().visible_shots.size();
+        const bool clear_before = station.main.settings.clear_on_new_string;
+        press(key);
+        const Watch now = watch();
+        bool effect = false;
+        if (key == "h") effect = now.messages > before.messages;
+        if (key == "L") effect = now.messages > before.messages;
+        if (key == "b") effect = visible_before > 0 && logic.session().visible_shots.empty();
+        if (key == "r" || key == "n") effect = now.status != before.status;
+        if (key == "a") effect = station.main.settings.clear_on_new_string != clear_before;
+        if (key == "s" || key == "p") effect = now.files > before.files;
+        if (key == "X" || key == "T") effect = now.questions > before.questions;
+        if (key == "f" || key == "l") effect = now.writes > before.writes;
+        if (key == "space") effect = now.spoken > before.spoken;
+        if (key == "G")
+            effect = logic.statistics_shown() != panel_before &&
+                     window->element(Element::StatisticsPanel)->isVisible();
+        if (key == "S") effect = logic.sighters_view() != sighters_before;
+        if (key == "Left" || key == "Right" || key == "Home" || key == "End") {
+            effect = logic.replay_position() != replay_before;
+        }
+        if (key == "+") effect = now.zoom > before.zoom;
+        if (key == "-") effect = now.zoom < before.zoom;
+        if (key == "1" || key == "2" || key == "c" || key == "C") {
+            effect = now.console_lines > before.console_lines;  // outside factory mode: told why
+        }
+        EXPECT_TRUE(effect);
+        checked.insert(key);
+    }
+    EXPECT_EQ(checked.size() + 1, general_match::key_table().size());  // no key left unchecked
+    const bool debug_before = station.main.settings.debug;
+    press("D");
+    EXPECT_NE(station.main.settings.debug, debug_before);
 }
 
 }  // namespace
