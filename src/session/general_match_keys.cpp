@@ -84,7 +84,7 @@ void general_match::on_key(const std::string& key) {
             if (settings.timer && match_part_) {
                 match_part_->start_load_timer();
             }
-            if (settings.voice && mw.fw_version < 1000) {
+            if (settings.voice && mw.target.fw_version < 1000) {
                 session_->say_last_score();
             }
         } else if (key == "l") {
