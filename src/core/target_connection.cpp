@@ -49,13 +49,6 @@ void TargetConnection::forget(const std::shared_ptr<SerialPort>& port) {
     if (ser_.empty()) connection_status = false;
 }
 
-void TargetConnection::set_calibration(const CalibrationRecord& cal) {
-    cal_ = cal;
-    // The pipeline's copy follows, so that a calibration sent without a read-back (a fit, a
-    // temperature calibration) locates the next shot.
-    if (!cal_data_.empty()) cal_data_[0] = cal;
-}
-
 void TargetConnection::use_calibration(const CalibrationRecord& cal) {
     cal_ = cal;
     cal_data_ = {cal};

@@ -47,19 +47,19 @@ class TargetConnection {
     // Forgets every port (the caller has closed them).
     void clear_ports() { ser_.clear(); }
 
-    // The working calibration of target 0: what was read from the target, or what the station
-    // is about to send it.
+    // The working calibration of target 0: what was last read from the target, or what the
+    // station has sent it since (a file, a fit, a temperature calibration).
     const CalibrationRecord& calibration() const { return cal_; }
-    // Changes the working calibration; while shots are located with it, they are located with
-    // the new values from the next shot on.
-    void set_calibration(const CalibrationRecord& cal);
-    // The working calibration becomes the one shots are located with (a read from the target,
-    // or the defaults when the target keeps none).
+    // Changes the working calibration only. Shots keep being located with the calibration of
+    // the last read: an upload counts for them once the target has given it back.
+    void set_calibration(const CalibrationRecord& cal) { cal_ = cal; }
+    // A read from the target (or the defaults when the target keeps none): it becomes the
+    // working calibration and the one every shot is located with, in one step.
     void use_calibration(const CalibrationRecord& cal);
-    // No shot is located until a calibration is read again.
+    // A read has begun: no shot is located until it has given a calibration.
     void clear_pipeline_calibration() { cal_data_.clear(); }
-    // The calibration a shot of the target is located with; throws std::out_of_range when no
-    // calibration is in use.
+    // The calibration a shot of the target is located with; throws std::out_of_range while no
+    // read has given one.
     const CalibrationRecord& calibration_for(std::size_t index) const {
         return cal_data_.at(index);
     }

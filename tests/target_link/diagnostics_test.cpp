@@ -167,7 +167,7 @@ TEST_F(DiagnosticsTest, temperature_calibration_rounds_halves_to_even_and_upload
         EXPECT_EQ(data[26] * 256 + data[27], c.expected_cal_temp);
         EXPECT_TRUE(console.contains("new cal_temp:" + std::to_string(c.expected_cal_temp)));
     }
-    // Not read back: the pipeline keeps the calibration of the last read.
+    // Not read back: shots keep the calibration of the last read (none here).
     EXPECT_TRUE(mw.target.cal_data().empty());
     // The label uses the new value at once: the last reading now shows the true temperature.
     EXPECT_EQ(view_rec.temperature, "Temperature:22.00");
