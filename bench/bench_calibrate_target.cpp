@@ -146,8 +146,8 @@ void BM_calibrate_target(benchmark::State& state) {
     const std::string mode = state.range(1) ? "all" : "v";
     std::filesystem::create_directories(group.folder() / "settings");
     halvik::MainWindow mw(halvik::Settings_data(group.folder() / "settings"));
-    mw.fw_version = kFirmware;
-    mw.f = kF;
+    mw.target.fw_version = kFirmware;
+    mw.target.f = kF;
     halvik::SelfCalibrationIO io(mw);
     io.raw_file = group.archive();
     io.distance_file = group.distances();

@@ -91,10 +91,10 @@ int main(int argc, char** argv) {
     main.settings.backupfile = (data_dir / "backup.txt").string();
     main.discipline = "airrifle";
     main.decimals = true;
-    main.fw_version = 10;
+    main.target.fw_version = 10;
     main.status = AppStatus::PRACTISE;
-    main.ser.push_back(std::make_shared<SilentPort>());
-    main.connection_status = true;
+    main.target.attach(std::make_shared<SilentPort>());
+    main.target.connection_status = true;
     SteadyClock clock;
     SilentPrompter prompter;
     QuietShell shell;

@@ -61,10 +61,10 @@ void self_calibrate::run() {
         if (cal_mode != "all" && cal_mode != "v") {
             throw CalibrationInputError("unknown calibration mode \"" + cal_mode + "\"");
         }
-        if (is_family_0(io_.mw.fw_version)) {
+        if (is_family_0(io_.mw.target.fw_version)) {
             set_default_cal_AIR();
         } else {
-            const CalibrationRecord& w = io_.mw.cal;
+            const CalibrationRecord& w = io_.mw.target.calibration();
             CalibrationRecord start = w;
             start.vx_13 = 1.0;
             start.vx_24 = 1.0;
@@ -142,22 +142,23 @@ void self_calibrate::ask_files() {
 
 void self_calibrate::calibrate_target() {
     const MainWindow& mw = io_.mw;
-    const Limits limits = limits_for(mw.fw_version);
+    const Limits limits = limits_for(mw.target.fw_version);
     CalibrationRecord cal = candidate();
     TrialPool pool(default_fit_threads());  // both fits share its workers
 
     initial_self_deviation =
-        calc_all_shots(rawdata, cal, mw.f, limits.treshold, SolveMode::ALL).self_deviation;
+        calc_all_shots(rawdata, cal, mw.target.f, limits.treshold, SolveMode::ALL).self_deviation;
     console::printf("Initial self error: %.2f", initial_self_deviation);
-    if (initial_self_deviation > 0.2 && cal_mode == "all" && mw.fw_version < 3000) {
-        cal = min_self_dev(rawdata, cal, mw.f, limits.treshold, limits.sweep, pool);
+    if (initial_self_deviation > 0.2 && cal_mode == "all" && mw.target.fw_version < 3000) {
+        cal = min_self_dev(rawdata, cal, mw.target.f, limits.treshold, limits.sweep, pool);
     }
-    cal = calibrate(rawdata, cal, mw.f, limits.treshold, meas_dist, limits.sweep,
+    cal = calibrate(rawdata, cal, mw.target.f, limits.treshold, meas_dist, limits.sweep,
                     cal_mode == "v" ? FitMode::V : FitMode::ALL, pool);
     set_candidate(cal);
     update_cal_values();
 
-    const auto located = calc_all_shots(rawdata, cal, mw.f, limits.treshold, SolveMode::MAIN);
+    const auto located =
+        calc_all_shots(rawdata, cal, mw.target.f, limits.treshold, SolveMode::MAIN);
     const auto comparison = compare_distances(calc_distances(located.main), meas_dist);
     if (comparison) final_distance_error = comparison->error;
     located_centred = shot_list(located.main);
@@ -165,7 +166,7 @@ void self_calibrate::calibrate_target() {
     center_shots(located_centred);
     center_shots(measured_centred);
     final_self_deviation =
-        calc_all_shots(rawdata, cal, mw.f, limits.treshold, SolveMode::ALL).self_deviation;
+        calc_all_shots(rawdata, cal, mw.target.f, limits.treshold, SolveMode::ALL).self_deviation;
     console::printf("Final self error: %.2f", final_self_deviation);
 
     if (io_.report_file) {
@@ -182,9 +183,9 @@ void self_calibrate::calibrate_target() {
 }
 
 void self_calibrate::update_cal_values() {
-    io_.mw.cal = candidate();
+    io_.mw.target.set_calibration(candidate());
     console::line("new cal vals");
-    for (double value : io_.mw.cal.values()) console::printf("%f", value);
+    for (double value : io_.mw.target.calibration().values()) console::printf("%f", value);
     if (io_.target) send_cal(*io_.target);
 }
 

@@ -48,9 +48,9 @@ void self_calibrate::reprint_practise(SessionParent& window) {
     }
     SessionParent& fresh = *reopened;
     ShootingWindowLink& link = fresh.link();
-    const CalibrationRecord working = mw.cal;
+    const CalibrationRecord working = mw.target.calibration();
     const CalibrationRecord factors = candidate();
-    const double treshold = replay_treshold(mw.fw_version);
+    const double treshold = replay_treshold(mw.target.fw_version);
     int rejected = 0;
 
     for (std::size_t i = 0; i < rawdata.size(); ++i) {
@@ -64,8 +64,8 @@ void self_calibrate::reprint_practise(SessionParent& window) {
         PathDifferences s;
         try {
             s = calibrate_differences(
-                factors, PathDifferences::from_array(
-                             differences(speed, mw.f, frame[0], frame[1], frame[2], frame[3])));
+                factors, PathDifferences::from_array(differences(speed, mw.target.f, frame[0],
+                                                                 frame[1], frame[2], frame[3])));
         } catch (const BadShot& e) {
             ++rejected;
             console::printf("Replayed frame refused: %s", e.what());
@@ -92,11 +92,11 @@ void self_calibrate::reprint_practise(SessionParent& window) {
         link.append_target_number(1);
         link.add_shot(crossings.main->x, crossings.main->y);
         link.on_Shot();
-        ++mw.good_shots_counter;
-        console::printf("good shots:%d", mw.good_shots_counter);
-        console::printf("Total shots:%d", mw.received_shots_counter);
+        ++mw.target.good_shots_counter;
+        console::printf("good shots:%d", mw.target.good_shots_counter);
+        console::printf("Total shots:%d", mw.target.received_shots_counter);
         console::printf("Bang rejected %d", rejected);
-        console::printf("overflows:%d", mw.overflow_counter);
+        console::printf("overflows:%d", mw.target.overflow_counter);
     }
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/models.h"
-#include "core/serial_port.h"
 #include "core/settings_data.h"
+#include "core/target_connection.h"
 #include "core/views.h"
 #include "core/write_failures.h"
 
@@ -30,36 +30,15 @@ class MainWindow {
 
     Settings_data settings;
 
-    // Open target ports; the index is the target index (at most one port, index 0).
-    std::vector<std::shared_ptr<SerialPort>> ser;
-    std::string port_name;
-    bool connection_status = false;
-    // What the station last told the target, so that a target that lost power can be told
-    // again: the light level (-1 none yet; the listener thread sets it too) and the detection
-    // threshold (-1 none yet).
-    std::atomic<int> target_light{-1};
-    int target_threshold = -1;
+    // The port, the firmware, the calibration in use and the link counters. The listener
+    // thread reads and writes only its target_light.
+    TargetConnection target;
 
-    CalibrationRecord cal;                    // the working calibration (target at index 0)
-    std::vector<CalibrationRecord> cal_data;  // per target index; the pipeline's calibration
-    double f = kDefaultTimerRate;             // capture-timer rate in Hz
-    std::uint16_t fw_version = 0;
-    std::string model_label;
-
-    std::vector<int> target_numbers{1};
     ShootingWindowLink* practise_window = nullptr;  // the open shooting window, if any
     MainWindowView* view = nullptr;                 // the main window's labels, if built
 
     std::string discipline;
     bool decimals = false;
-
-    int received_shots_counter = 0;
-    int good_shots_counter = 0;
-    int connection_error_counter = 0;
-    int connection_slip_counter = 0;
-    int overflow_counter = 0;
-    int abandoned_frame_counter = 0;  // whole frames the intake threw away unread
-    int main_window_shots = 0;
 
     // Files that could not be written, told once per kind per session.
     WriteFailures write_failures;

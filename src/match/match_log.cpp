@@ -145,8 +145,9 @@ void MatchLog::update_log_file(const Session& session, double accuracy, double t
 }
 
 void MatchLog::update_log_file_on_exit(const MainWindow& mainwindow) {
-    append(format_exit_lines(mainwindow.connection_error_counter, mainwindow.good_shots_counter,
-                             mainwindow.received_shots_counter));
+    append(format_exit_lines(mainwindow.target.connection_error_counter,
+                             mainwindow.target.good_shots_counter,
+                             mainwindow.target.received_shots_counter));
 }
 
 }  // namespace halvik

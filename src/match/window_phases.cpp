@@ -51,10 +51,10 @@ void MatchWindow::send_note(const std::string& note) {
 void MatchWindow::send_to_target(const Bytes& command, const std::string& what) {
     MainWindow& mw = main();
     try {
-        if (mw.ser.empty() || !mw.ser[0]) {
+        if (!mw.target.has_port()) {
             throw SerialError("no target port");
         }
-        mw.ser[0]->send(command);
+        mw.target.port()->send(command);
     } catch (const SerialError& e) {
         console::line(what + " not sent: " + e.what());
     }
@@ -224,9 +224,9 @@ void MatchWindow::wait_for_start_standalone() {
 
 void MatchWindow::leave_sighting() {
     MainWindow& mw = main();
-    if (!mw.ser.empty() && mw.ser[0]) {
+    if (mw.target.has_port()) {
         try {
-            mw.ser[0]->reset_input_buffer();
+            mw.target.port()->reset_input_buffer();
         } catch (const SerialError& e) {
             console::line(std::string("Input buffer not cleared: ") + e.what());
         }
@@ -394,10 +394,10 @@ void MatchWindow::load_timer_step() {
     window_.start_time = window_.clock().now();
     MainWindow& mw = main();
     try {
-        if (mw.ser.empty() || !mw.ser[0]) {
+        if (!mw.target.has_port()) {
             throw SerialError("no target port");
         }
-        mw.ser[0]->send(timer_program_command(sequence));
+        mw.target.port()->send(timer_program_command(sequence));
     } catch (const SerialError& e) {
         // The phase has already returned; the shooter must know the series was not started.
         console::line(std::string("Timer program start failed: ") + e.what());

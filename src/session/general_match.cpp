@@ -69,10 +69,10 @@ void general_match::open(WindowMatchPartFactory& match_part, std::unique_ptr<Tar
     setup_.timer_row = mw.settings.timer;
 
     bool armed = false;
-    if (mw.connection_status && !mw.ser.empty() && mw.ser[0]) {
+    if (mw.target.connection_status && mw.target.has_port()) {
         try {
-            mw.ser[0]->send(window_open_command());
-            mw.ser[0]->reset_input_buffer();
+            mw.target.port()->send(window_open_command());
+            mw.target.port()->reset_input_buffer();
             armed = true;
         } catch (const SerialError& e) {
             console::line(std::string("Window open command failed: ") + e.what());
@@ -99,7 +99,7 @@ void general_match::open(WindowMatchPartFactory& match_part, std::unique_ptr<Tar
     mw.practise_window = this;
     if (armed) {
         view_.set_status("Ready", "green");
-    } else if (mw.connection_slip_counter > 0) {
+    } else if (mw.target.connection_slip_counter > 0) {
         on_connection_lost();  // the target dropped out and has not come back yet
     } else {
         // Shots cannot come: the shooter must see why before the first one.

@@ -10,24 +10,20 @@
 namespace halvik {
 namespace {
 
-SerialPort* first_port(MainWindow& mainwindow) {
-    return mainwindow.ser.empty() ? nullptr : mainwindow.ser.front().get();
-}
-
 void open_row(const DisciplineEntry& entry, MainWindow& mainwindow, PractiseWindowOpener& opener) {
     Settings_data& settings = mainwindow.settings;
     const OpeningChanges& changes = entry.changes;
     if (changes.allowed_error) settings.allowed_error = *changes.allowed_error;
     if (changes.warning_treshold) settings.warning_treshold = *changes.warning_treshold;
     if (changes.debug_off) settings.debug = false;
-    SerialPort* port = first_port(mainwindow);
+    SerialPort* port = mainwindow.target.port();
     try {
         if (port) {
             port->reset_input_buffer();  // before the light command, where there is one
         }
         if (changes.light != LightChange::NONE && port) {
             port->send(light_command(0));
-            mainwindow.target_light = 0;
+            mainwindow.target.target_light = 0;
         }
     } catch (const SerialError& e) {
         // A practice opens without a target too; its window says there is none.

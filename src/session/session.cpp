@@ -60,7 +60,8 @@ Session::Session(SessionParent& owner, SessionServices services, std::unique_ptr
     target = face ? std::move(face) : face_of(*entry);
     if (entry) {
         caliber = entry->caliber;
-        if (auto treshold = detection_threshold(entry->threshold, mw.settings, mw.fw_version)) {
+        if (auto treshold =
+                detection_threshold(entry->threshold, mw.settings, mw.target.fw_version)) {
             try {
                 set_target_treshold(*treshold);
             } catch (const SerialError& e) {
@@ -189,7 +190,7 @@ void Session::add_shot(double x, double y) {
 double Session::latest_shot() {
     const MainWindow& mw = main();
     const bool counts = shot_counts();
-    if (is_family(mw.fw_version, 2) && mw.discipline == "biathlon") {
+    if (is_family(mw.target.fw_version, 2) && mw.discipline == "biathlon") {
         console::line("Making biathlon target corrections");
         const BiathlonTarget hit = biathlon_target(last_shot_XY[0]);
         std::lock_guard lock(lists_mutex_);
@@ -413,7 +414,7 @@ Session& Session::reprint_practise() {
 }
 
 void Session::draw_shots() {
-    const bool numbers = is_family(main().fw_version, 2);
+    const bool numbers = is_family(main().target.fw_version, 2);
     halvik::draw_shots(visible_shots, target_image, scale, caliber, target_numbers_visible,
                        numbers);
 }

@@ -29,10 +29,6 @@ namespace {
 constexpr double kListenerWaitStep = 0.1;
 constexpr int kListenerWaitSteps = 150;
 
-SerialPort* port0(MainWindow& mw) {
-    return mw.ser.empty() ? nullptr : mw.ser[0].get();
-}
-
 class StationTargetHooks : public NewTargetHooks {
   public:
     StationTargetHooks(TickScheduler& scheduler, MainWindow& mw) : scheduler_(scheduler), mw_(mw) {}
@@ -127,7 +123,7 @@ void Station::start_window() {
                                  "Cannot save the settings: " + mw.settings.repair_save_failure());
     }
     mw.settings.calibrated = false;
-    mw.fw_version = 0;
+    mw.target.fw_version = 0;
 }
 
 void Station::connect_and_start_ticks() {
@@ -208,8 +204,8 @@ void Station::resume_session(const RecordedSession& recorded) {
 void Station::arm_open_window() {
     // A practice opened while the procedure ran found no target to arm.
     MainWindow& mw = *mw_;
-    SerialPort* port = port0(mw);
-    if (mw.practise_window == nullptr || port == nullptr || !mw.connection_status) return;
+    SerialPort* port = mw.target.port();
+    if (mw.practise_window == nullptr || port == nullptr || !mw.target.connection_status) return;
     try {
         port->send(window_open_command());
         port->reset_input_buffer();
@@ -257,7 +253,7 @@ void Station::no_target_for_match(const char* which) {
 void Station::open_match() {
     guarded_entry(*mw_, *this, "The match", [this] {
         MainWindow& mw = *mw_;
-        SerialPort* port = port0(mw);
+        SerialPort* port = mw.target.port();
         if (port == nullptr) {
             no_target_for_match("match");
             return;
@@ -285,7 +281,7 @@ void Station::open_ip_match() {
             }
             return;
         }
-        SerialPort* port = port0(mw);
+        SerialPort* port = mw.target.port();
         if (port == nullptr) {
             no_target_for_match("remote match");
             return;
@@ -322,7 +318,7 @@ void Station::ping_server() {
 }
 
 void Station::blink() {
-    if (SerialPort* port = port0(*mw_)) {
+    if (SerialPort* port = mw_->target.port()) {
         port->send(blink_command());
     }
 }
@@ -369,7 +365,7 @@ void Station::on_closing() {
     closing_ = true;
     MainWindow& mw = *mw_;
     devices_.scheduler.cancel_tick();
-    if (port0(mw) != nullptr) {
+    if (mw.target.port() != nullptr) {
         close_target_ports(mw);
     } else {
         console::line("no serial");
@@ -422,23 +418,19 @@ std::string Station::connect_new_target() {
 
 void Station::reopen_serial() {
     MainWindow& mw = *mw_;
-    if (mw.port_name.empty()) {
+    if (mw.target.port_name().empty()) {
         console::line("no serial");
         return;
     }
     try {
-        if (SerialPort* port = port0(mw)) {
+        if (SerialPort* port = mw.target.port()) {
             port->close();
         }
-        auto port = devices_.factory.open(mw.port_name, PortSettings{});
-        if (mw.ser.empty()) {
-            mw.ser.push_back(port);
-        } else {
-            mw.ser[0] = port;
-        }
-        console::printf("Reopened %s", mw.port_name.c_str());
+        auto port = devices_.factory.open(mw.target.port_name(), PortSettings{});
+        mw.target.attach(port);
+        console::printf("Reopened %s", mw.target.port_name().c_str());
     } catch (const std::exception& e) {
-        console::printf("Reopening %s failed: %s", mw.port_name.c_str(), e.what());
+        console::printf("Reopening %s failed: %s", mw.target.port_name().c_str(), e.what());
     }
 }
 
@@ -463,9 +455,9 @@ void Station::try_open_serial() {
 }
 
 void Station::send_light(int brightness) {
-    if (SerialPort* port = port0(*mw_)) {
+    if (SerialPort* port = mw_->target.port()) {
         port->send(light_command(brightness));
-        mw_->target_light = brightness;
+        mw_->target.target_light = brightness;
     }
 }
 

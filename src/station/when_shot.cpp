@@ -34,8 +34,8 @@ void show_accuracy(ShootingWindowLink& window, double e, AccuracyVerdict verdict
 void when_shot(MainWindow& mw, Clock& clock, std::uint16_t ICR1, std::uint16_t ICR3,
                std::uint16_t ICR4, std::uint16_t ICR5, int temp, int target) {
     const auto index = static_cast<std::size_t>(target);
-    const CalibrationRecord cal = mw.cal_data.at(index);
-    mw.ser.at(index)->send("e");
+    const CalibrationRecord cal = mw.target.calibration_for(index);
+    mw.target.port_at(index).send("e");
 
     ShootingWindowLink* window = mw.practise_window;
     if (window == nullptr) {
@@ -69,7 +69,7 @@ void when_shot(MainWindow& mw, Clock& clock, std::uint16_t ICR1, std::uint16_t I
     mw.ICR3_p = ICR3;
     mw.ICR4_p = ICR4;
     mw.ICR5_p = ICR5;
-    mw.received_shots_counter += 1;
+    mw.target.received_shots_counter += 1;
 
     clock.pause(0.1);
     // The shooter may have closed the window during the pause.
@@ -85,8 +85,8 @@ void when_shot(MainWindow& mw, Clock& clock, std::uint16_t ICR1, std::uint16_t I
     in.captures = captures;
     in.temp = temp;
     in.cal = cal;
-    in.fw_version = mw.fw_version;
-    in.f = mw.f;
+    in.fw_version = mw.target.fw_version;
+    in.f = mw.target.f;
     in.allowed_error = mw.settings.allowed_error;
     in.warning_treshold = mw.settings.warning_treshold;
     in.debug = mw.settings.debug;
@@ -129,7 +129,7 @@ void when_shot(MainWindow& mw, Clock& clock, std::uint16_t ICR1, std::uint16_t I
             window->string_count = 1;
         }
     }
-    window->append_target_number(mw.target_numbers.at(index));
+    window->append_target_number(mw.target.target_numbers.at(index));
 
     x = scale_position(x, mw.settings.scale);
     if (located.covariance) {
@@ -142,7 +142,7 @@ void when_shot(MainWindow& mw, Clock& clock, std::uint16_t ICR1, std::uint16_t I
     window->add_shot(x.x, x.y);
     // The shot is in the session once add_shot returns; a paper feed that fails inside on_Shot
     // must not leave it out of the count the match log reports.
-    mw.good_shots_counter += 1;
+    mw.target.good_shots_counter += 1;
     window->on_Shot();
 }
 

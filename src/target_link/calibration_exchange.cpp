@@ -25,13 +25,6 @@ void show_message(MainWindow& mw, const std::string& text) {
     }
 }
 
-std::shared_ptr<SerialPort> port0(MainWindow& mw) {
-    if (mw.ser.empty() || !mw.ser[0]) {
-        throw SerialError("no target port is open");
-    }
-    return mw.ser[0];
-}
-
 class DepthGuard {
   public:
     explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
@@ -67,7 +60,7 @@ ReplyAmongFrames query_until_undisturbed(SerialPort& port, Clock& clock, const B
 
 void get_fw_version(TargetLink& link) {
     MainWindow& mw = link.mw;
-    auto port = port0(mw);
+    auto port = mw.target.required_port();
     const ReplyAmongFrames answer =
         query_until_undisturbed(*port, link.clock, version_command(), kVersionReplySize,
                                 ReplyWait{2, kVersionChecks, 0}, "version reply");
@@ -76,7 +69,7 @@ void get_fw_version(TargetLink& link) {
     if (!answered) {
         console::line("FW timer timeout");
     }
-    mw.fw_version = version;
+    mw.target.fw_version = version;
     show_message(mw, "FW version " + std::to_string(version));
     if (version > 1000 && version < 4000) {
         console::line("Changing f to 2MHz");
@@ -85,9 +78,9 @@ void get_fw_version(TargetLink& link) {
     // Every family has its own rate: a family-0 target that replaces a slow one counts at
     // 16 MHz again, or its shots would land at an eighth of their distances. Outside every
     // family the rule of the versions alone applies.
-    mw.f = family ? family->timer_rate : timer_rate_for_version(version, mw.f);
+    mw.target.f = family ? family->timer_rate : timer_rate_for_version(version, mw.target.f);
     if (family) {
-        mw.model_label = family->model_label;
+        mw.target.model_label = family->model_label;
         if (mw.view != nullptr) {
             mw.view->set_target_label(family->model_label);
         }
@@ -108,12 +101,13 @@ void restore_default_cal_except_temp(CalibrationRecord& cal, std::uint16_t fw_ve
 }
 
 void restore_to_default_cal(MainWindow& mw) {
-    mw.cal = CalibrationRecord{};
+    mw.target.set_calibration(CalibrationRecord{});
 }
 
 void send_cal(TargetLink& link) {
-    auto port = port0(link.mw);
-    write_calibration_upload(link.mw.cal, [&](const Bytes& bytes) { port->send(bytes); });
+    auto port = link.mw.target.required_port();
+    write_calibration_upload(link.mw.target.calibration(),
+                             [&](const Bytes& bytes) { port->send(bytes); });
 }
 
 std::string first_implausible_value(const CalibrationRecord& cal) {
@@ -136,11 +130,11 @@ std::string first_implausible_value(const CalibrationRecord& cal) {
 
 bool calibration_sanity_check(TargetLink& link) {
     MainWindow& mw = link.mw;
-    if (mw.fw_version > 3000 && mw.fw_version < 4000) {
+    if (mw.target.fw_version > 3000 && mw.target.fw_version < 4000) {
         console::line("Omitting sanity check, linear cal detected");
         return true;
     }
-    const std::string bad = first_implausible_value(mw.cal);
+    const std::string bad = first_implausible_value(mw.target.calibration());
     if (bad.empty()) {
         return true;
     }
@@ -156,8 +150,7 @@ void load_last_cal(TargetLink& link) {
     // store what it is sent gets the last calibration once and the defaults once, no more.
     if (link.fallback_depth >= 2) {
         console::line("Target does not keep the calibration it is sent, using default values");
-        restore_to_default_cal(mw);
-        mw.cal_data = {mw.cal};
+        mw.target.use_calibration(CalibrationRecord{});
         show_message(mw, "Target does not keep its calibration");
         return;
     }
@@ -165,7 +158,8 @@ void load_last_cal(TargetLink& link) {
     bool uploaded = false;
     if (link.fallback_depth == 1) {
         try {
-            mw.cal = read_calibration_file(mw.settings.data_dir() / kLastCalibrationFile);
+            mw.target.set_calibration(
+                read_calibration_file(mw.settings.data_dir() / kLastCalibrationFile));
             send_cal(link);
             uploaded = true;
         } catch (const std::exception& e) {
@@ -185,7 +179,8 @@ void load_last_cal(TargetLink& link) {
 // that cannot be written is told and the connection goes on.
 void autosave_cal(TargetLink& link) {
     try {
-        write_calibration_file(link.mw.settings.data_dir() / kLastCalibrationFile, link.mw.cal);
+        write_calibration_file(link.mw.settings.data_dir() / kLastCalibrationFile,
+                               link.mw.target.calibration());
     } catch (const std::exception& e) {
         console::printf("Calibration not saved: %s", e.what());
         link.mw.write_failures.report(
@@ -197,9 +192,9 @@ void autosave_cal(TargetLink& link) {
 void get_cal(TargetLink& link) {
     MainWindow& mw = link.mw;
     try {
-        mw.cal_data.clear();
+        mw.target.clear_pipeline_calibration();
         show_message(mw, "Fetching calibration data");
-        auto port = port0(mw);
+        auto port = mw.target.required_port();
         const ReplyAmongFrames answer = query_until_undisturbed(
             *port, link.clock, read_calibration_command(), kCalibrationBlockSize,
             ReplyWait{2, kCalibrationChecks, 0.5}, "calibration block");
@@ -211,9 +206,9 @@ void get_cal(TargetLink& link) {
             throw CalibrationTimeout("the calibration did not arrive");
         }
         const Bytes& block = answer.reply;
-        mw.cal = decode_calibration_block(block);
-        restore_default_cal_except_temp(mw.cal, mw.fw_version);
-        mw.cal_data = {mw.cal};
+        CalibrationRecord cal = decode_calibration_block(block);
+        restore_default_cal_except_temp(cal, mw.target.fw_version);
+        mw.target.use_calibration(cal);
         mw.settings.calibrated = true;
         if (!calibration_sanity_check(link)) {
             return;  // the fallback has read, checked and saved its replacement
@@ -253,13 +248,13 @@ bool load_calibration_from_file(TargetLink& link, Prompter& prompter) {
         prompter.warning("Calibration", std::string("The file was not loaded: ") + e.what());
         return false;
     }
-    const CalibrationRecord previous = mw.cal;
-    mw.cal = loaded;
+    const CalibrationRecord previous = mw.target.calibration();
+    mw.target.set_calibration(loaded);
     try {
         send_cal(link);
     } catch (const std::exception& e) {
         // The target keeps its old calibration, so the station does too.
-        mw.cal = previous;
+        mw.target.set_calibration(previous);
         console::printf("Calibration upload failed: %s", e.what());
         prompter.warning("Calibration", std::string("The calibration was not sent: ") + e.what());
         return false;

@@ -1,6 +1,7 @@
 #pragma once
-// Reading and writing a target's calibration and firmware version. The working calibration is
-// mw.cal; cal_data is rebuilt from it by every read.
+// Reading and writing a target's calibration and firmware version. The working calibration and
+// the one shots are located with are the target connection's; every read makes the one read the
+// calibration in use.
 
 #include <stdexcept>
 #include <string>
@@ -34,7 +35,7 @@ void get_cal(TargetLink& link);
 void restore_default_cal_except_temp(CalibrationRecord& cal, std::uint16_t fw_version);
 void restore_to_default_cal(MainWindow& mw);
 
-// Uploads the working calibration to ser[0]; throws SerialError without a port and
+// Uploads the working calibration to the target's port; throws SerialError without a port and
 // CalibrationRangeError for a value the upload cannot carry.
 void send_cal(TargetLink& link);
 

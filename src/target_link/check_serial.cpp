@@ -57,7 +57,7 @@ void general_commands(PollTick& tick) {
         saving_settings(mw, [&] { mw.settings.debug_mode(); });
     }
     if (consume(mw, ListenerCommand::BLINK)) {
-        if (!mw.ser.empty() && mw.ser[0]) mw.ser[0]->send("a");
+        if (mw.target.has_port()) mw.target.port()->send("a");
     }
     consume(mw, ListenerCommand::PING_REQUEST);
 }

@@ -17,10 +17,6 @@
 namespace halvik {
 namespace {
 
-SerialPort* port0(MainWindow& mw) {
-    return mw.ser.empty() ? nullptr : mw.ser[0].get();
-}
-
 // Readings of records sent within one refresh differ by a count or two at most.
 constexpr int kReadingSpread = 2;
 
@@ -53,7 +49,8 @@ std::string temperature_text(double reading, double cal_temp) {
 std::string counters_text(const MainWindow& mw) {
     char text[128];
     std::snprintf(text, sizeof text, "Connection errors: %d   Overflows: %d   Abandoned frames: %d",
-                  mw.connection_error_counter, mw.overflow_counter, mw.abandoned_frame_counter);
+                  mw.target.connection_error_counter, mw.target.overflow_counter,
+                  mw.target.abandoned_frame_counter);
     return text;
 }
 
@@ -69,7 +66,7 @@ int temperature_counts(double true_temperature) {
 
 void Diagnostics::open() {
     view_.set_counters_text(counters_text(link_.mw));
-    if (SerialPort* port = port0(link_.mw)) {
+    if (SerialPort* port = link_.mw.target.port()) {
         port->send(diagnostic_command());
     } else {
         console::line("no serial");
@@ -78,14 +75,14 @@ void Diagnostics::open() {
 
 void Diagnostics::refresh() {
     view_.set_counters_text(counters_text(link_.mw));
-    SerialPort* port = port0(link_.mw);
+    SerialPort* port = link_.mw.target.port();
     if (port == nullptr) {
         return;
     }
     port->reset_input_buffer();
     link_.clock.pause(1);
     // The window may have closed, or the port gone, during the pause.
-    if (link_.mw.status != AppStatus::DIAGNOSE || port0(link_.mw) != port) {
+    if (link_.mw.status != AppStatus::DIAGNOSE || link_.mw.target.port() != port) {
         return;
     }
     const std::size_t waiting = port->bytes_waiting();
@@ -100,7 +97,8 @@ void Diagnostics::refresh() {
     }
     const DiagnosticRecord& latest = records->back();
     current_temp_reading = latest.temp;
-    view_.set_temperature_text(temperature_text(latest.temp, link_.mw.cal.cal_temp));
+    view_.set_temperature_text(
+        temperature_text(latest.temp, link_.mw.target.calibration().cal_temp));
     for (const DiagnosticRecord& record : *records) {
         for (int mic = 1; mic <= 4; ++mic) {
             if (record.mic_on(mic) && !mic_on[static_cast<std::size_t>(mic - 1)]) {
@@ -122,7 +120,9 @@ bool Diagnostics::cal_temp(Prompter& prompter) {
         return false;
     }
     const int new_cal_temp = *current_temp_reading - temperature_counts(*true_temperature);
-    link_.mw.cal.cal_temp = new_cal_temp;
+    CalibrationRecord cal = link_.mw.target.calibration();
+    cal.cal_temp = new_cal_temp;
+    link_.mw.target.set_calibration(cal);
     console::printf("new cal_temp:%d", new_cal_temp);
     view_.set_temperature_text(temperature_text(*current_temp_reading, new_cal_temp));
     try {
@@ -137,7 +137,7 @@ bool Diagnostics::cal_temp(Prompter& prompter) {
 void Diagnostics::close(Prompter& prompter) {
     prompter.warning("RESET", kResetWarning);
     link_.mw.status = AppStatus::MAIN;
-    if (SerialPort* port = port0(link_.mw)) {
+    if (SerialPort* port = link_.mw.target.port()) {
         try {
             port->send(reset_command());
         } catch (const std::exception& e) {

@@ -35,15 +35,15 @@ void on_bad_shot(PollTick& tick, const BadShot& e) {
 
 void on_serial_error(PollTick& tick, const SerialError& e) {
     MainWindow& mw = tick.mw;
-    mw.connection_slip_counter += 1;
+    mw.target.connection_slip_counter += 1;
     // The first slip since the last good reopen is the loss: told and shown once, at once.
-    if (mw.connection_slip_counter == 1) {
+    if (mw.target.connection_slip_counter == 1) {
         console::printf("Connection lost: %s", e.what());
         show_connection_lost(mw);
     }
-    if (mw.connection_status) {
-        mw.connection_status = false;
-        mw.connection_error_counter += 1;
+    if (mw.target.connection_status) {
+        mw.target.connection_status = false;
+        mw.target.connection_error_counter += 1;
     }
     reconnect(tick);
 }
@@ -78,10 +78,10 @@ bool takes_shots(AppStatus status) {
 
 void check_single_target(PollTick& tick) {
     MainWindow& mw = tick.mw;
-    if (mw.ser.empty() || !mw.ser[0]) {
+    if (!mw.target.has_port()) {
         if (link_lost(mw)) {
             // A lost target comes back under its own name: a quick reopen, not a search.
-            mw.connection_slip_counter += 1;
+            mw.target.connection_slip_counter += 1;
             reconnect(tick);
         } else {
             tick.connection.try_open_serial();
@@ -89,7 +89,7 @@ void check_single_target(PollTick& tick) {
         return;
     }
     // Pauses let window events run; keep this handle even if ser changes meanwhile.
-    const std::shared_ptr<SerialPort> port = mw.ser[0];
+    const std::shared_ptr<SerialPort> port = mw.target.shared_port();
 
     buffer_step("garbage clear failed", [&] {
         std::size_t n = port->bytes_waiting();
@@ -100,7 +100,7 @@ void check_single_target(PollTick& tick) {
         }
         if (n < kShotFrameSize) {
             port->reset_input_buffer();
-            mw.overflow_counter += 1;
+            mw.target.overflow_counter += 1;
         }
     });
     buffer_step("double frame drop failed", [&] {
@@ -108,9 +108,9 @@ void check_single_target(PollTick& tick) {
         // sends it again.
         if (port->bytes_waiting() == 2 * kShotFrameSize) {
             port->read(kShotFrameSize);
-            mw.abandoned_frame_counter += 1;
+            mw.target.abandoned_frame_counter += 1;
             console::printf("Abandon older of two frames (%d abandoned)",
-                            mw.abandoned_frame_counter);
+                            mw.target.abandoned_frame_counter);
         }
     });
     buffer_step("garbage clear failed", [&] {
@@ -118,12 +118,12 @@ void check_single_target(PollTick& tick) {
             tick.clock.pause(kOversizeSettle);
             const std::size_t n = port->bytes_waiting();
             port->reset_input_buffer();
-            mw.overflow_counter += 1;
+            mw.target.overflow_counter += 1;
             if (n % kShotFrameSize == 0) {
                 // Whole frames only: they are thrown away unread, not line noise.
-                mw.abandoned_frame_counter += static_cast<int>(n / kShotFrameSize);
+                mw.target.abandoned_frame_counter += static_cast<int>(n / kShotFrameSize);
                 console::printf("Abandon %zu frames that arrived together (%d abandoned)",
-                                n / kShotFrameSize, mw.abandoned_frame_counter);
+                                n / kShotFrameSize, mw.target.abandoned_frame_counter);
             } else {
                 console::printf("Abandon %zu bytes of garbage", n);
             }
@@ -137,7 +137,7 @@ void check_single_target(PollTick& tick) {
             port->send("e");
         } else if (status == AppStatus::MAIN) {
             port->reset_input_buffer();
-            mw.main_window_shots += 1;
+            mw.target.main_window_shots += 1;
             port->send("e");
         }
     });

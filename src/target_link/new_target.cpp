@@ -10,12 +10,12 @@ namespace halvik {
 std::string connect_new_target(TargetLink& link, NewTargetHooks& hooks) {
     MainWindow& mw = link.mw;
     mw.settings.calibrated = false;
-    mw.connection_status = false;
+    mw.target.connection_status = false;
     hooks.cancel_pending_tick();
     try {
         close_target_ports(mw);
         open_serial(link);
-        if (!mw.connection_status || mw.ser.empty()) {
+        if (!mw.target.connection_status || !mw.target.has_port()) {
             return "fail";
         }
         hooks.resend_treshold();

@@ -71,7 +71,7 @@ void advise_on_serial_access(TargetLink& link, bool target_found) {
 }  // namespace
 
 void close_target_ports(MainWindow& mw) {
-    for (auto& port : mw.ser) {
+    for (const auto& port : mw.target.ports()) {
         if (port) {
             try {
                 port->close();
@@ -80,7 +80,7 @@ void close_target_ports(MainWindow& mw) {
             }
         }
     }
-    mw.ser.clear();
+    mw.target.clear_ports();
 }
 
 bool try_open_spesific_port(TargetLink& link, const std::string& port_name) {
@@ -96,21 +96,20 @@ bool try_open_spesific_port(TargetLink& link, const std::string& port_name) {
             link.clock.pause(1);
             return false;
         }
-        mw.ser.push_back(port);
-        mw.connection_status = true;
+        mw.target.attach(port, port_name);
+        mw.target.connection_status = true;
         try {
             write_last_port(mw.settings.data_dir(), port_name);
         } catch (const std::exception& e) {
             // The target is there all the same; only the next start searches longer.
             console::printf("Cannot save the last port: %s", e.what());
         }
-        mw.port_name = port_name;
         port->send(acknowledge_command());
         link.clock.pause(1);
         // The settings file may hold any integer; a light level must not cost the target.
         const int light = std::clamp(mw.settings.brightness, 0, 255);
         port->send(light_command(light));
-        mw.target_light = light;
+        mw.target.target_light = light;
         link.clock.pause(1);
         console::printf("Target found on %s", port_name.c_str());
         return true;
@@ -118,10 +117,7 @@ bool try_open_spesific_port(TargetLink& link, const std::string& port_name) {
         console::printf("Probing %s failed: %s", port_name.c_str(), e.what());
         if (port) {
             // A port that answered but then failed is not a connection either.
-            std::erase(mw.ser, port);
-            if (mw.ser.empty()) {
-                mw.connection_status = false;
-            }
+            mw.target.forget(port);
             try {
                 port->close();
             } catch (const std::exception&) {
@@ -161,18 +157,18 @@ void open_serial(TargetLink& link) {
     MainWindow& mw = link.mw;
     close_target_ports(mw);
     if (!open_serial_from_file(link) && !open_new_port(link)) {
-        mw.connection_status = false;  // no target answered: nothing is connected
+        mw.target.connection_status = false;  // no target answered: nothing is connected
         // Also behind an open window: the main window shows the true state when it returns.
         show_connection(mw, "No Target", "red");
         advise_on_serial_access(link, false);
         return;
     }
     advise_on_serial_access(link, true);
-    if (mw.connection_status && !mw.settings.calibrated) {
+    if (mw.target.connection_status && !mw.settings.calibrated) {
         get_fw_version(link);
         get_cal(link);
         // The reads pause; a window may have changed the state meanwhile.
-        if (mw.connection_status && !mw.ser.empty()) {
+        if (mw.target.connection_status && mw.target.port_count() > 0) {
             show_connection(mw, "Connected", "green");
         }
     }

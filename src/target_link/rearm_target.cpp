@@ -16,16 +16,16 @@ constexpr std::uint16_t kFirstVersionWithThreshold = 6;
 }  // namespace
 
 void rearm_target(MainWindow& mw) {
-    if (mw.practise_window == nullptr || mw.ser.empty() || !mw.ser[0]) return;
-    SerialPort& port = *mw.ser[0];
+    if (mw.practise_window == nullptr || !mw.target.has_port()) return;
+    SerialPort& port = *mw.target.port();
     try {
         port.send(window_open_command());
         port.reset_input_buffer();
-        const int light = mw.target_light >= 0 ? mw.target_light.load()
-                                               : std::clamp(mw.settings.brightness, 0, 255);
+        const int light = mw.target.target_light >= 0 ? mw.target.target_light.load()
+                                                      : std::clamp(mw.settings.brightness, 0, 255);
         port.send(light_command(light));
-        if (mw.target_threshold >= 0 && mw.fw_version >= kFirstVersionWithThreshold) {
-            port.send(detection_threshold_command(mw.target_threshold));
+        if (mw.target.target_threshold >= 0 && mw.target.fw_version >= kFirstVersionWithThreshold) {
+            port.send(detection_threshold_command(mw.target.target_threshold));
         }
         console::line("Target re-armed: window open, light and threshold sent again");
     } catch (const std::exception& e) {

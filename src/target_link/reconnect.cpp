@@ -9,7 +9,7 @@ namespace {
 
 // The loss is told once; the attempts that follow while the target stays away are silent.
 bool first_attempt_of_loss(const MainWindow& mw) {
-    return mw.connection_slip_counter <= 1;
+    return mw.target.connection_slip_counter <= 1;
 }
 
 }  // namespace
@@ -30,38 +30,35 @@ void reconnect(PollTick& tick) {
     link.read_timeout_s = 0;
     link.write_timeout_s = 2;
     // The old handle is closed first: a device is opened exclusively.
-    if (!mw.ser.empty() && mw.ser[0]) {
+    if (mw.target.has_port()) {
         try {
-            mw.ser[0]->close();
+            mw.target.port()->close();
         } catch (const std::exception& e) {
             console::printf("closing the old port failed: %s", e.what());
         }
     }
     std::shared_ptr<SerialPort> fresh;
     try {
-        fresh = tick.factory.open(mw.port_name, link);
+        fresh = tick.factory.open(mw.target.port_name(), link);
     } catch (const SerialError& e) {
         // A closed handle left in place would make every key that talks to the target throw;
         // without one they see no target, and the poll keeps trying this reopen.
-        if (!mw.ser.empty()) mw.ser[0].reset();
+        mw.target.detach();
         if (first_attempt_of_loss(mw)) console::printf("reconnect failed: %s", e.what());
         return;
     }
-    if (mw.ser.empty()) {
-        mw.ser.push_back(fresh);
-    } else {
-        mw.ser[0] = fresh;
-    }
+    mw.target.attach(fresh);
     if (mw.view != nullptr) mw.view->set_info_label("Connected", "green");
     if (mw.practise_window != nullptr) mw.practise_window->on_connection_restored();
-    mw.connection_status = true;
-    mw.connection_slip_counter = 0;
+    mw.target.connection_status = true;
+    mw.target.connection_slip_counter = 0;
     console::line("Reconnected");
     rearm_target(mw);  // the target may have lost power and forgotten the window
 }
 
 bool link_lost(const MainWindow& mw) {
-    return mw.connection_slip_counter > 0 && mw.settings.calibrated && !mw.port_name.empty();
+    return mw.target.connection_slip_counter > 0 && mw.settings.calibrated &&
+           !mw.target.port_name().empty();
 }
 
 }  // namespace halvik

@@ -21,7 +21,7 @@ Match_settings::Match_settings(MainWindow& mainwindow, StationShell& shell, QWid
     : QWidget(parent, Qt::Window),
       mainwindow_(mainwindow),
       shell_(shell),
-      programs_(match_programs(mainwindow.fw_version)),
+      programs_(match_programs(mainwindow.target.fw_version)),
       name_(new QLineEdit(this)),
       club_(new QLineEdit(this)),
       events_(new QListWidget(this)),

@@ -27,7 +27,7 @@ Practise_settings::Practise_settings(MainWindow& mainwindow, PractiseWindowOpene
     : QWidget(parent),
       mainwindow_(mainwindow),
       opener_(opener),
-      lines_(practise_list(mainwindow.fw_version, mainwindow.settings.factory_mode)) {
+      lines_(practise_list(mainwindow.target.fw_version, mainwindow.settings.factory_mode)) {
     setWindowTitle("Practise settings");
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setGeometry(10, 1, 1000, 680);

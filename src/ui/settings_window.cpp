@@ -127,10 +127,6 @@ class Busy {
     int& count_;
 };
 
-SerialPort* port0(MainWindow& mw) {
-    return mw.ser.empty() ? nullptr : mw.ser[0].get();
-}
-
 }  // namespace
 
 int light_up(int brightness) {
@@ -345,7 +341,7 @@ void Settings::update_calibration() {
 
 void Settings::check_bluetooth() {
     MainWindow& mw = station_.mainwindow();
-    SerialPort* port = port0(mw);
+    SerialPort* port = mw.target.port();
     if (port == nullptr) {
         console::line("no serial");
         return;
@@ -357,7 +353,7 @@ void Settings::check_bluetooth() {
         station_.prompter().warning("Bluetooth check",
                                     "Please make sure target is connected via Bluetooth");
         // The port may have gone while the message was shown.
-        port = port0(mw);
+        port = mw.target.port();
         if (port == nullptr) return;
         if (const auto message =
                 bluetooth_check_message(halvik::check_bluetooth(*port, station_.clock()))) {

@@ -92,7 +92,7 @@ struct GroupOnDisk {
     std::vector<Point> group = firing_order_group();
 
     GroupOnDisk(TrueTarget t, std::uint16_t fw_version) : cs(fw_version), truth(std::move(t)) {
-        cs.station.main.f = truth.f;
+        cs.station.main.target.f = truth.f;
         write_group_archive("group.npz", group, frames_of(truth, group), truth.readings);
         write_distance_file("holes.csv", group);
         cs.prompter.files = {"group.npz", "holes.csv"};
@@ -113,7 +113,7 @@ TEST(SelfCalibrationWorkflow, recovers_speed_and_group_uploads_reports_and_repla
     EXPECT_TRUE(console.contains("Parameters to error calc 2"));
     EXPECT_LT(cal.final_self_deviation, cal.initial_self_deviation);
 
-    const CalibrationRecord& fitted = g.cs.station.main.cal;
+    const CalibrationRecord& fitted = g.cs.station.main.target.calibration();
     EXPECT_NEAR(fitted.v, g.truth.cal.v, 0.5);
     EXPECT_EQ(fitted.cal_temp, 179);
     // Located in the order of the frames, newest first.
@@ -139,7 +139,7 @@ TEST(SelfCalibrationWorkflow, recovers_speed_and_group_uploads_reports_and_repla
     EXPECT_LT(mean_pair_error(points_of(session.shots), g.group), 0.1);
     EXPECT_EQ(fresh.string_count, 5);
     EXPECT_EQ(session.target_numbers, (std::vector<int>(5, 1)));
-    EXPECT_EQ(g.cs.station.main.good_shots_counter, 5);
+    EXPECT_EQ(g.cs.station.main.target.good_shots_counter, 5);
     EXPECT_TRUE(fresh.status_text.starts_with("Self deviation ")) << fresh.status_text;
     EXPECT_EQ(fresh.status_colour, "green");
     // Replayed newest first, so the last frame shown is the oldest, read one count below the
@@ -155,7 +155,7 @@ TEST(SelfCalibrationWorkflow, small_initial_self_deviation_skips_the_self_deviat
     EXPECT_LE(cal.initial_self_deviation, 0.2);
     EXPECT_FALSE(console.contains("Parameters to error calc 2"));
     EXPECT_TRUE(console.contains("Error at start "));
-    EXPECT_NEAR(g.cs.station.main.cal.v, g.truth.cal.v, 0.5);
+    EXPECT_NEAR(g.cs.station.main.target.calibration().v, g.truth.cal.v, 0.5);
 }
 
 TEST(SelfCalibrationWorkflow, four_typed_shots_ask_the_six_distances_pair_by_pair) {
@@ -165,7 +165,7 @@ TEST(SelfCalibrationWorkflow, four_typed_shots_ask_the_six_distances_pair_by_pai
     truth.readings.resize(4);
     std::vector<Point> group = firing_order_group();
     group.resize(4);
-    cs.station.main.f = truth.f;
+    cs.station.main.target.f = truth.f;
     write_group_archive("four.npz", group, frames_of(truth, group), truth.readings);
     cs.prompter.files = {"four.npz", std::nullopt};
     std::vector<std::string> expected{kRawFileQuestion, kDistanceFileQuestion};
@@ -188,7 +188,7 @@ TEST(SelfCalibrationWorkflow, four_typed_shots_ask_the_six_distances_pair_by_pai
     for (std::size_t a = 0; a < 4; ++a)
         for (std::size_t b = 0; b < 4; ++b)
             EXPECT_NEAR(cal.meas_dist[a][b], holes[a][b], 0.5) << a << "," << b;
-    EXPECT_EQ(cs.upload_writes(), upload_of(cs.station.main.cal));
+    EXPECT_EQ(cs.upload_writes(), upload_of(cs.station.main.target.calibration()));
 }
 
 TEST(SelfCalibrationWorkflow, speed_only_mode_uploads_start_microphones_with_fitted_speed) {
@@ -207,14 +207,14 @@ TEST(SelfCalibrationWorkflow, speed_only_mode_uploads_start_microphones_with_fit
     working.vx_13 = 1.02;
     working.offset_24 = 0.4;
     working.cal_temp = 190;
-    g.cs.station.main.cal = working;
+    g.cs.station.main.target.set_calibration(working);
     FakeWindow& window = g.cs.station.open_window();
     ConsoleCapture console;
     const self_calibrate cal(g.cs.io(&window), "v");
 
     EXPECT_TRUE(console.contains("using loose limits"));
     EXPECT_FALSE(console.contains("Parameters to error calc 2"));
-    const CalibrationRecord& sent = g.cs.station.main.cal;
+    const CalibrationRecord& sent = g.cs.station.main.target.calibration();
     EXPECT_EQ(sent.M1x, working.M1x);
     EXPECT_EQ(sent.M1y, working.M1y);
     EXPECT_EQ(sent.M3y, working.M3y);
@@ -240,7 +240,7 @@ TEST(SelfCalibrationWorkflow, speed_only_mode_on_an_air_target_starts_from_the_d
     working.vx_24 = 1.03;
     working.offset_13 = 0.7;
     working.cal_temp = 190;
-    g.cs.station.main.cal = working;
+    g.cs.station.main.target.set_calibration(working);
     FakeWindow& window = g.cs.station.open_window();
     ConsoleCapture console;
     const self_calibrate cal(g.cs.io(&window), "v");
@@ -248,9 +248,9 @@ TEST(SelfCalibrationWorkflow, speed_only_mode_on_an_air_target_starts_from_the_d
     EXPECT_GT(cal.initial_self_deviation, 0.2);
     EXPECT_FALSE(console.contains("Parameters to error calc 2"));
     CalibrationRecord expected;  // the air target's defaults
-    expected.v = g.cs.station.main.cal.v;
+    expected.v = g.cs.station.main.target.calibration().v;
     expected.cal_temp = 179;
-    EXPECT_EQ(g.cs.station.main.cal, expected);
+    EXPECT_EQ(g.cs.station.main.target.calibration(), expected);
     EXPECT_EQ(g.cs.upload_writes(), upload_of(expected));
 }
 
@@ -331,8 +331,8 @@ TEST(SelfCalibrationWorkflow, key_c_calibrates_the_live_session_with_typed_dista
     }
     EXPECT_EQ(cs.prompter.asked, expected);
     ASSERT_TRUE(launcher.autocal);
-    EXPECT_NEAR(cs.station.main.cal.v, truth.cal.v, 0.5);
-    EXPECT_EQ(cs.upload_writes(), upload_of(cs.station.main.cal));
+    EXPECT_NEAR(cs.station.main.target.calibration().v, truth.cal.v, 0.5);
+    EXPECT_EQ(cs.upload_writes(), upload_of(cs.station.main.target.calibration()));
     ASSERT_EQ(cs.station.windows.size(), 2u);
     EXPECT_EQ(cs.station.window().status_text, "Calibration succesfull");
     EXPECT_EQ(cs.station.window().session().shots.size(), 5u);

@@ -63,13 +63,13 @@ int drill(const std::filesystem::path& data_dir, unsigned seed) {
     mw.status = AppStatus::PRACTISE;
     mw.settings.voice = false;
     mw.settings.allow_ip = false;
-    mw.fw_version = target.firmware_version;
-    mw.f = target.timer_rate();
-    mw.cal = target.true_calibration;
-    mw.cal_data = {target.true_calibration};
+    mw.target.fw_version = target.firmware_version;
+    mw.target.f = target.timer_rate();
+    mw.target.set_calibration(target.true_calibration);
+    mw.target.use_calibration(target.true_calibration);
     auto port = std::make_shared<FakeSerialPort>();
-    mw.ser.push_back(port);
-    mw.connection_status = true;
+    mw.target.attach(port);
+    mw.target.connection_status = true;
 
     VirtualClock clock(1773489600.0);
     QueuePrompter prompter;

@@ -48,17 +48,18 @@ class LocationAccuracy : public IntakeOnPty {
         std::uniform_real_distribution<double> position(-80.0, 80.0);
         Accuracy a;
         double sum = 0;
-        const FirmwareFamily family = *firmware_family(mw.fw_version);
+        const FirmwareFamily family = *firmware_family(mw.target.fw_version);
         for (int i = 0; i < shots; ++i) {
             const double x = position(random), y = position(random);
             const std::size_t before = window.shots.size();
-            const int received = mw.received_shots_counter;
-            const double margin = limit_margin(mw.cal_data[0], family, x, y);
+            const int received = mw.target.received_shots_counter;
+            const double margin = limit_margin(mw.target.cal_data()[0], family, x, y);
             target->shot(x, y);
             if (margin < 0.5) {
                 // Beyond (or at) the limits: the frame arrives, and is refused unless it is
                 // close enough to the limit for the counts' rounding to let it pass.
-                EXPECT_TRUE(poll_until([&] { return mw.received_shots_counter > received; }));
+                EXPECT_TRUE(
+                    poll_until([&] { return mw.target.received_shots_counter > received; }));
                 if (margin < -0.5) {
                     EXPECT_EQ(window.shots.size(), before);
                     EXPECT_EQ(window.status_text, "Bad shot received, abandon...");
@@ -84,7 +85,7 @@ class LocationAccuracy : public IntakeOnPty {
 
 TEST_F(LocationAccuracy, two_hundred_shots_at_16_mhz_are_located_within_a_tenth_of_a_mm) {
     connect(20);
-    ASSERT_DOUBLE_EQ(mw.f, 16'000'000.0);
+    ASSERT_DOUBLE_EQ(mw.target.f, 16'000'000.0);
     const Accuracy a = fire_group(200, 11);
     std::printf(
         "16 MHz (family 0): %d shots located, %d beyond the limits, max error %.4f mm, "
@@ -95,14 +96,14 @@ TEST_F(LocationAccuracy, two_hundred_shots_at_16_mhz_are_located_within_a_tenth_
     EXPECT_GE(a.located, 180);
     EXPECT_EQ(a.located + a.beyond_limits, 200);
     EXPECT_LT(a.max_error, 0.1);
-    EXPECT_EQ(mw.good_shots_counter, a.located);
-    EXPECT_EQ(mw.received_shots_counter, 200);
+    EXPECT_EQ(mw.target.good_shots_counter, a.located);
+    EXPECT_EQ(mw.target.received_shots_counter, 200);
     EXPECT_TRUE(target->wait_for("e", 200, 2.0));
 }
 
 TEST_F(LocationAccuracy, two_hundred_shots_at_2_mhz_are_located_within_the_coarser_counts) {
     connect(1500);
-    ASSERT_DOUBLE_EQ(mw.f, 2'000'000.0);
+    ASSERT_DOUBLE_EQ(mw.target.f, 2'000'000.0);
     const Accuracy a = fire_group(200, 12);
     std::printf("2 MHz (family 1): %d shots located, max error %.4f mm, mean error %.4f mm\n",
                 a.located, a.max_error, a.mean_error);

@@ -117,11 +117,11 @@ TEST_F(CalibrationOnPty, calibrating_a_displaced_target_reduces_the_located_dist
     io.distance_file = distances;
     io.report_file = dir.root() / "cal_report.pdf";
     const self_calibrate cal(io, "all");
-    EXPECT_EQ(mw.cal, cal.candidate());
+    EXPECT_EQ(mw.target.calibration(), cal.candidate());
     EXPECT_TRUE(std::filesystem::exists(dir.root() / "cal_report.pdf"));
 
     // The station reads the new calibration back from the target and shoots the group again.
-    mw.cal_data = {mw.cal};
+    mw.target.use_calibration(mw.target.calibration());
     const std::vector<Point> after = fire_group();
     ASSERT_EQ(after.size(), kHoles.size());
 
@@ -134,7 +134,7 @@ TEST_F(CalibrationOnPty, calibrating_a_displaced_target_reduces_the_located_dist
     RecordProperty("distance_error_before_mm", std::to_string(error_before));
     RecordProperty("distance_error_after_mm", std::to_string(error_after));
     EXPECT_LT(error_after, 0.7 * error_before);
-    EXPECT_NEAR(mw.cal.v, displaced_truth().v, 0.5);
+    EXPECT_NEAR(mw.target.calibration().v, displaced_truth().v, 0.5);
 }
 
 }  // namespace

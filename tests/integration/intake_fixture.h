@@ -33,20 +33,19 @@ class IntakeOnPty : public LinkOnPty {
     void connect(std::uint16_t version) {
         target = make_target("ttyHALVIK" + std::to_string(version));
         target->with([&](sim::FirmwareModel& m) { m.firmware_version = version; });
-        mw.ser = {factory.open(target->path(), PortSettings{})};
-        mw.port_name = target->path();
-        mw.connection_status = true;
+        mw.target.attach(factory.open(target->path(), PortSettings{}), target->path());
+        mw.target.connection_status = true;
         mw.settings.calibrated = true;
-        mw.fw_version = version;
-        mw.f = timer_rate_for_version(version, kDefaultTimerRate);
-        mw.cal_data = {CalibrationRecord{}};
+        mw.target.fw_version = version;
+        mw.target.f = timer_rate_for_version(version, kDefaultTimerRate);
+        mw.target.use_calibration(CalibrationRecord{});
         mw.practise_window = &window;
         mw.status = AppStatus::PRACTISE;
     }
 
     // Waits until at least n bytes from the target are waiting at the station.
     bool bytes_arrived(std::size_t n) {
-        return eventually([&] { return mw.ser[0]->bytes_waiting() >= n; });
+        return eventually([&] { return mw.target.shared_port()->bytes_waiting() >= n; });
     }
     // Polls until the window has `count` shots (or misses) or the time runs out.
     bool poll_until(std::function<bool()> done, double timeout_s = 2.0) {

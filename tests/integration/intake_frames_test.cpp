@@ -33,18 +33,18 @@ TEST_F(IntakeFrames, frames_are_discarded_with_acknowledge_or_processed_by_state
         SCOPED_TRACE(std::string(to_string(c.status)));
         mw.status = c.status;
         const std::size_t shots = window.shots.size();
-        const int abandoned_before = mw.main_window_shots;
+        const int abandoned_before = mw.target.main_window_shots;
         x += 10;
         target->shot(x, 15);
         ASSERT_TRUE(bytes_arrived(10));
         check_single_target(tick);
         EXPECT_TRUE(target->wait_for("e", ++acks, 2.0));
-        EXPECT_EQ(mw.ser[0]->bytes_waiting(), 0u);
+        EXPECT_EQ(mw.target.shared_port()->bytes_waiting(), 0u);
         EXPECT_EQ(window.shots.size(), shots + (c.expect == processed ? 1 : 0));
         if (c.expect == processed) {
             EXPECT_NEAR(window.shots.back().x, x, 0.1);
         }
-        EXPECT_EQ(mw.main_window_shots, abandoned_before + (c.expect == abandoned ? 1 : 0));
+        EXPECT_EQ(mw.target.main_window_shots, abandoned_before + (c.expect == abandoned ? 1 : 0));
     }
     settle();
     EXPECT_EQ(target->count("e"), acks);
@@ -67,12 +67,12 @@ TEST_F(IntakeFrames, late_ghost_and_repeated_frames) {
     check_single_target(tick);
     EXPECT_TRUE(console.contains("Abandon dublicate shot"));
     EXPECT_EQ(window.shots.size(), 1u);
-    EXPECT_EQ(mw.received_shots_counter, 1);
+    EXPECT_EQ(mw.target.received_shots_counter, 1);
     EXPECT_TRUE(target->wait_for("e", 4, 2.0));  // every one acknowledged
 }
 
 TEST_F(IntakeFrames, partial_frame_completed_during_the_wait_is_processed_in_the_same_poll) {
-    const auto fr = frame_for_shot(-22, 48, mw.cal_data[0], mw.f, 175);
+    const auto fr = frame_for_shot(-22, 48, mw.target.cal_data()[0], mw.target.f, 175);
     const Bytes bytes = fr.bytes();
     target->raw(Bytes(bytes.begin(), bytes.begin() + 4));
     ASSERT_TRUE(bytes_arrived(4));
@@ -85,22 +85,22 @@ TEST_F(IntakeFrames, partial_frame_completed_during_the_wait_is_processed_in_the
     ASSERT_EQ(window.shots.size(), 1u);
     EXPECT_NEAR(window.shots[0].x, -22, 0.1);
     EXPECT_NEAR(window.shots[0].y, 48, 0.1);
-    EXPECT_EQ(mw.overflow_counter, 0);
+    EXPECT_EQ(mw.target.overflow_counter, 0);
 }
 
 TEST_F(IntakeFrames, garbage_is_emptied_without_acknowledge) {
     target->partial(4);
     ASSERT_TRUE(bytes_arrived(4));
     check_single_target(tick);
-    EXPECT_EQ(mw.overflow_counter, 1);
+    EXPECT_EQ(mw.target.overflow_counter, 1);
     EXPECT_NEAR(fast_clock.nominal_total, 3.0, 1e-6);  // 3000 checks 1 ms apart
 
     target->oversize(15);
     ASSERT_TRUE(bytes_arrived(15));
     check_single_target(tick);
-    EXPECT_EQ(mw.overflow_counter, 2);
+    EXPECT_EQ(mw.target.overflow_counter, 2);
     EXPECT_NEAR(fast_clock.nominal_total, 3.5, 1e-6);
-    EXPECT_EQ(mw.ser[0]->bytes_waiting(), 0u);
+    EXPECT_EQ(mw.target.shared_port()->bytes_waiting(), 0u);
 
     settle();
     EXPECT_EQ(target->count("e"), 0);

@@ -63,7 +63,7 @@ TEST_F(IntakeGarbage, double_frames_lose_no_shot) {
         ASSERT_TRUE(eventually([&] { return nothing_undelivered(); })) << i;
     }
     expect_each_fired_shot_once();
-    EXPECT_EQ(mw.abandoned_frame_counter, 5);
+    EXPECT_EQ(mw.target.abandoned_frame_counter, 5);
     EXPECT_EQ(console.count("Abandon older of two frames"), 5);
 }
 
@@ -106,7 +106,7 @@ TEST_F(IntakeGarbage, a_resend_after_a_lost_acknowledge_is_dropped_as_a_repeat) 
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     check_single_target(tick);
     expect_each_fired_shot_once();
-    EXPECT_EQ(mw.received_shots_counter, 1);
+    EXPECT_EQ(mw.target.received_shots_counter, 1);
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ TEST_F(IntakeReconnect, ticks_survive_a_lost_target_and_reopen_it_when_it_return
     // While the device is gone every tick is a slip, and no reopen succeeds.
     ASSERT_TRUE(eventually([&] {
         check_serial(tick);
-        return mw.connection_slip_counter >= 3;
+        return mw.target.connection_slip_counter >= 3;
     }));
-    EXPECT_FALSE(mw.connection_status);
-    EXPECT_EQ(mw.connection_error_counter, 1);
+    EXPECT_FALSE(mw.target.connection_status);
+    EXPECT_EQ(mw.target.connection_error_counter, 1);
     EXPECT_TRUE(window.connection_lost_shown);  // at the first slip
     EXPECT_EQ(console.count("Connection lost"), 1);
 
@@ -34,9 +34,9 @@ TEST_F(IntakeReconnect, ticks_survive_a_lost_target_and_reopen_it_when_it_return
     ASSERT_TRUE(eventually([&] { return target->present(); }));
     ASSERT_TRUE(eventually([&] {
         check_serial(tick);
-        return mw.connection_status;
+        return mw.target.connection_status;
     }));
-    EXPECT_EQ(mw.connection_slip_counter, 0);
+    EXPECT_EQ(mw.target.connection_slip_counter, 0);
     EXPECT_EQ(window.calls.back(), "on_connection_restored");
     EXPECT_GT(scheduler.scheduled, 3);  // every tick scheduled the next
 
@@ -52,11 +52,11 @@ TEST_F(IntakeReconnect, a_power_cycled_target_is_re_armed_after_the_reconnect) {
     connect(20);
     target->with([](sim::FirmwareModel& m) { m.set_auto_interval(0.05, 0); });
     // What opening the window and the session told the target.
-    mw.ser[0]->send(window_open_command());
-    mw.ser[0]->send(light_command(0));
-    mw.target_light = 0;
-    mw.ser[0]->send(detection_threshold_command(37));
-    mw.target_threshold = 37;
+    mw.target.shared_port()->send(window_open_command());
+    mw.target.shared_port()->send(light_command(0));
+    mw.target.target_light = 0;
+    mw.target.shared_port()->send(detection_threshold_command(37));
+    mw.target.target_threshold = 37;
     ASSERT_TRUE(target->wait_for("k", 1, 2.0));
     ASSERT_TRUE(poll_until([&] { return window.shots.size() >= 2; }));
 
@@ -64,13 +64,13 @@ TEST_F(IntakeReconnect, a_power_cycled_target_is_re_armed_after_the_reconnect) {
     ASSERT_TRUE(eventually([&] { return !target->present(); }));
     ASSERT_TRUE(eventually([&] {
         check_serial(tick);
-        return !mw.connection_status;
+        return !mw.target.connection_status;
     }));
     target->come_back();
     ASSERT_TRUE(eventually([&] { return target->present(); }));
     ASSERT_TRUE(eventually([&] {
         check_serial(tick);
-        return mw.connection_status;
+        return mw.target.connection_status;
     }));
 
     const auto armed = [&] {
@@ -94,13 +94,13 @@ TEST_F(IntakeReconnect, a_reconnect_in_the_main_window_sends_nothing) {
     ASSERT_TRUE(eventually([&] { return !target->present(); }));
     ASSERT_TRUE(eventually([&] {
         check_serial(tick);
-        return !mw.connection_status;
+        return !mw.target.connection_status;
     }));
     target->clear_received();
     target->come_back();
     ASSERT_TRUE(eventually([&] {
         check_serial(tick);
-        return mw.connection_status;
+        return mw.target.connection_status;
     }));
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_TRUE(target->received().empty());

@@ -39,13 +39,13 @@ TEST_F(LinkDiscovery, last_port_is_probed_then_version_and_calibration_are_read)
     try_open_serial(link);
 
     EXPECT_EQ(list_calls, 0);
-    ASSERT_EQ(mw.ser.size(), 1u);
-    EXPECT_TRUE(mw.connection_status);
-    EXPECT_EQ(mw.port_name, target->path());
-    EXPECT_EQ(mw.fw_version, 1500);
-    EXPECT_EQ(mw.f, kSlowTimerRate);
-    EXPECT_EQ(mw.model_label, "Halvik Vireo");
-    EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{stored});
+    ASSERT_EQ(mw.target.port_count(), 1u);
+    EXPECT_TRUE(mw.target.connection_status);
+    EXPECT_EQ(mw.target.port_name(), target->path());
+    EXPECT_EQ(mw.target.fw_version, 1500);
+    EXPECT_EQ(mw.target.f, kSlowTimerRate);
+    EXPECT_EQ(mw.target.model_label, "Halvik Vireo");
+    EXPECT_EQ(mw.target.cal_data(), std::vector<CalibrationRecord>{stored});
     EXPECT_EQ(read_calibration_file(dir.data_dir() / "lastcal.cal"), stored);
     EXPECT_EQ(target->received(), (std::vector<std::string>{"e", "q", "e", "b 99", "g", "c"}));
 }
@@ -77,15 +77,15 @@ TEST_F(LinkDiscovery, a_busy_target_is_connected_with_its_version_and_calibratio
             });
             write_last_port(dir.data_dir(), target->path());
             mw.settings.calibrated = false;
-            mw.fw_version = 0;
+            mw.target.fw_version = 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));  // frames are flowing
 
             try_open_serial(link);
 
-            EXPECT_TRUE(mw.connection_status);
-            EXPECT_EQ(mw.port_name, target->path());
-            EXPECT_EQ(mw.fw_version, 1500);
-            EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{stored});
+            EXPECT_TRUE(mw.target.connection_status);
+            EXPECT_EQ(mw.target.port_name(), target->path());
+            EXPECT_EQ(mw.target.fw_version, 1500);
+            EXPECT_EQ(mw.target.cal_data(), std::vector<CalibrationRecord>{stored});
             EXPECT_TRUE(mw.settings.calibrated);
             EXPECT_EQ(target->with([](sim::FirmwareModel& m) { return m.uploads_received; }), 0);
             EXPECT_EQ(target->with([](sim::FirmwareModel& m) { return m.stored_calibration(); }),
@@ -108,8 +108,8 @@ TEST_F(LinkDiscovery, search_skips_a_silent_device_and_takes_the_target) {
 
     EXPECT_EQ(list_calls, 1);
     EXPECT_EQ(silent->count("q"), 1);
-    ASSERT_EQ(mw.ser.size(), 1u);
-    EXPECT_EQ(mw.port_name, target->path());
+    ASSERT_EQ(mw.target.port_count(), 1u);
+    EXPECT_EQ(mw.target.port_name(), target->path());
     EXPECT_EQ(read_last_port(dir.data_dir()), target->path());
     EXPECT_TRUE(mw.settings.calibrated);
     // The silent device was closed again: it can be opened by someone else.
@@ -124,8 +124,8 @@ TEST_F(LinkDiscovery, late_and_garbage_answers_are_no_target) {
 
     EXPECT_FALSE(try_open_spesific_port(link, late->path()));
     EXPECT_FALSE(try_open_spesific_port(link, garbage->path()));
-    EXPECT_TRUE(mw.ser.empty());
-    EXPECT_FALSE(mw.connection_status);
+    EXPECT_EQ(mw.target.port_count(), 0u);
+    EXPECT_FALSE(mw.target.connection_status);
 }
 
 TEST_F(LinkDiscovery, implausible_calibration_falls_back_and_is_uploaded) {
@@ -140,7 +140,7 @@ TEST_F(LinkDiscovery, implausible_calibration_falls_back_and_is_uploaded) {
     EXPECT_EQ(target->with([](sim::FirmwareModel& m) { return m.uploads_received; }), 1);
     EXPECT_EQ(target->with([](sim::FirmwareModel& m) { return m.stored_calibration(); }),
               CalibrationRecord{});
-    EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{CalibrationRecord{}});
+    EXPECT_EQ(mw.target.cal_data(), std::vector<CalibrationRecord>{CalibrationRecord{}});
     EXPECT_EQ(target->count("c"), 2);  // read, then read back after the upload
 }
 
@@ -148,8 +148,8 @@ TEST_F(LinkDiscovery, a_vanished_target_is_reopened_by_name_when_it_returns) {
     auto target = make_target("target");
     listed_ports = {target->path()};
     open_serial(link);
-    ASSERT_EQ(mw.ser.size(), 1u);
-    auto port = mw.ser[0];
+    ASSERT_EQ(mw.target.port_count(), 1u);
+    auto port = mw.target.shared_port();
 
     target->vanish();
     ASSERT_TRUE(eventually([&] { return !target->present(); }));
@@ -162,12 +162,12 @@ TEST_F(LinkDiscovery, a_vanished_target_is_reopened_by_name_when_it_returns) {
             return true;
         }
     }));
-    EXPECT_THROW(factory.open(mw.port_name, PortSettings{}), SerialError);
+    EXPECT_THROW(factory.open(mw.target.port_name(), PortSettings{}), SerialError);
 
     target->come_back();
     ASSERT_TRUE(eventually([&] { return target->present(); }));
     port->close();
-    auto reopened = factory.open(mw.port_name, PortSettings{});
+    auto reopened = factory.open(mw.target.port_name(), PortSettings{});
     target->clear_received();
     reopened->send(blink_command());
     EXPECT_TRUE(target->wait_for("a", 1, 2.0));
@@ -186,7 +186,7 @@ TEST_F(LinkDiscovery, reconnect_after_a_loss_reopens_the_returned_target_by_name
     listed_ports = {target->path()};
     open_serial(link);
     ASSERT_TRUE(mw.settings.calibrated);
-    auto lost = mw.ser.at(0);
+    auto lost = mw.target.shared_port();
     target->vanish(0.2);
     ASSERT_TRUE(eventually([&] { return !target->present(); }));
     ASSERT_TRUE(eventually([&] { return target->present(); }));
@@ -197,12 +197,12 @@ TEST_F(LinkDiscovery, reconnect_after_a_loss_reopens_the_returned_target_by_name
     PollTick tick{mw, factory, clock, scheduler, connection, nullptr, nullptr, {}};
     reconnect(tick);
 
-    ASSERT_EQ(mw.ser.size(), 1u);
-    EXPECT_NE(mw.ser[0], lost);
-    EXPECT_TRUE(mw.connection_status);
+    ASSERT_EQ(mw.target.port_count(), 1u);
+    EXPECT_NE(mw.target.shared_port(), lost);
+    EXPECT_TRUE(mw.target.connection_status);
     // Nothing is probed or read again; the reopened port talks to the target.
     EXPECT_TRUE(target->received().empty());
-    mw.ser[0]->send(acknowledge_command());
+    mw.target.shared_port()->send(acknowledge_command());
     EXPECT_TRUE(target->wait_for("e", 1, 2.0));
 }
 

@@ -71,12 +71,12 @@ TEST_F(StationOnTarget, connects_through_the_last_port_and_reads_version_and_cal
     MainWindow& mw = station.mainwindow();
     EXPECT_EQ(windows.view.info_labels.back(), "Connected on green");
     EXPECT_EQ(list_calls, 0);  // the last port answered: no search
-    EXPECT_EQ(mw.port_name, options.link_path);
-    EXPECT_EQ(mw.fw_version, 1500);
-    EXPECT_EQ(mw.f, 2'000'000.0);
+    EXPECT_EQ(mw.target.port_name(), options.link_path);
+    EXPECT_EQ(mw.target.fw_version, 1500);
+    EXPECT_EQ(mw.target.f, 2'000'000.0);
     EXPECT_EQ(windows.view.target_label, "Halvik Vireo");
-    ASSERT_EQ(mw.cal_data.size(), 1U);
-    EXPECT_DOUBLE_EQ(mw.cal_data[0].M1x, -101.25);
+    ASSERT_EQ(mw.target.cal_data().size(), 1U);
+    EXPECT_DOUBLE_EQ(mw.target.cal_data()[0].M1x, -101.25);
     EXPECT_TRUE(mw.settings.calibrated);
     EXPECT_EQ(windows.view.messages,
               (std::vector<std::string>{"Checking port " + options.link_path, "FW version 1500",
@@ -86,11 +86,11 @@ TEST_F(StationOnTarget, connects_through_the_last_port_and_reads_version_and_cal
     // The first tick follows; in the main window a shot is discarded, counted and acknowledged.
     target.clear_received();
     target.shot(12.0, -30.0);
-    EXPECT_TRUE(run_until([&] { return mw.main_window_shots == 1; }));
+    EXPECT_TRUE(run_until([&] { return mw.target.main_window_shots == 1; }));
     EXPECT_TRUE(target.wait_for("e", 1, 2.0));
 
     station.on_closing();
-    EXPECT_TRUE(mw.ser.empty());
+    EXPECT_EQ(mw.target.port_count(), 0u);
     EXPECT_TRUE(console.contains("byebye"));
 }
 
@@ -101,7 +101,7 @@ TEST_F(StationOnTarget, no_target_anywhere_leaves_no_target_on_red_and_the_windo
     station.start_window();
     station.connect_and_start_ticks();
     EXPECT_EQ(windows.view.info_labels.back(), "No Target on red");
-    EXPECT_TRUE(station.mainwindow().ser.empty());
+    EXPECT_EQ(station.mainwindow().target.port_count(), 0u);
     EXPECT_EQ(windows.events, std::vector<std::string>{"build"});
     station.on_closing();
 }

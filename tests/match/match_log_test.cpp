@@ -100,9 +100,9 @@ TEST(MatchLog, practice_writes_header_one_line_per_shown_shot_and_exit_counters)
     s.add_shot(9.0, -1.234);
     log.update_log_file(s, 1.0, 23.0, station.main.status, when);
 
-    station.main.connection_error_counter = 2;
-    station.main.good_shots_counter = 3;
-    station.main.received_shots_counter = 5;
+    station.main.target.connection_error_counter = 2;
+    station.main.target.good_shots_counter = 3;
+    station.main.target.received_shots_counter = 5;
     log.update_log_file_on_exit(station.main);
 
     const auto lines = lines_of(read_file(log.path()));

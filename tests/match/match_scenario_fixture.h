@@ -41,9 +41,9 @@ class MatchScenario : public ShootingStation {
 
     MatchScenario() : ShootingStation("airpistol", false, AppStatus::MAIN) {
         reopen_with = match_window_part_factory();
-        main.cal_data = {CalibrationRecord{}};
+        main.target.use_calibration(CalibrationRecord{});
         main.settings.calibrated = true;
-        main.port_name = port->name();
+        main.target.attach(port, port->name());
     }
 
     // --- time ---
@@ -66,11 +66,11 @@ class MatchScenario : public ShootingStation {
     // The target reports a shot at (x, y) mm; the frame waits on the port for the next tick.
     // Each frame's timer stands elsewhere, so no two frames repeat each other's captures.
     void fire(double x = 9.5, double y = -1) {
-        const CalibrationRecord& cal = main.cal_data[0];
+        const CalibrationRecord& cal = main.target.cal_data()[0];
         timer_start_ += 37;
         if (timer_start_ > 40000) timer_start_ = 10000;
         const int temp = static_cast<int>(cal.cal_temp);
-        port->feed(frame_for_shot(x, y, cal, main.f, temp, timer_start_).bytes());
+        port->feed(frame_for_shot(x, y, cal, main.target.f, temp, timer_start_).bytes());
     }
     // A shot after the target's series time: ten zero bytes.
     void fire_late() { port->feed(Bytes(10, 0)); }
@@ -93,7 +93,7 @@ class MatchScenario : public ShootingStation {
     // --- opening ---
     // Selects a line of the match list of the connected target, as the match dialog does.
     void choose_program(const std::string& text) {
-        const auto programs = match_programs(main.fw_version);
+        const auto programs = match_programs(main.target.fw_version);
         auto found = std::find_if(programs.begin(), programs.end(),
                                   [&](const MatchProgram& p) { return p.text == text; });
         ASSERT_NE(found, programs.end()) << text;

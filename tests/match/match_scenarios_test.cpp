@@ -56,7 +56,7 @@ TEST(StandaloneMatchOnTheWire, three_by_twenty_changes_over_after_20_and_40_and_
     EXPECT_EQ(station.counted(), 61);
     EXPECT_EQ(station.status(), AppStatus::MATCH_ENDED_STANDALONE);
     EXPECT_EQ(station.view().count(CellKind::Score), 61);
-    EXPECT_EQ(station.main.good_shots_counter, 2 + 60 + 2 + 1);
+    EXPECT_EQ(station.main.target.good_shots_counter, 2 + 60 + 2 + 1);
     EXPECT_EQ(station.acks_written(), 2 + 60 + 2 + 1);
     EXPECT_EQ(station.connection.calls, 0);
 }
@@ -154,13 +154,13 @@ TEST(StandaloneMatchOnTheWire, sighting_ends_at_the_first_tick_past_the_sighter_
 // A frame in a phase that discards: emptied and acknowledged, nothing reaches the session.
 void expect_discarded(MatchScenario& station) {
     const int acks = station.acks_written();
-    const int received = station.main.received_shots_counter;
+    const int received = station.main.target.received_shots_counter;
     const int counted = station.counted();
     const std::size_t raw = station.session().raw.size();
     station.shot();
     EXPECT_EQ(station.port->pending_input(), 0u);
     EXPECT_EQ(station.acks_written(), acks + 1);
-    EXPECT_EQ(station.main.received_shots_counter, received);
+    EXPECT_EQ(station.main.target.received_shots_counter, received);
     EXPECT_EQ(station.counted(), counted);
     EXPECT_EQ(station.session().raw.size(), raw);
 }

@@ -489,7 +489,7 @@ std::vector<std::string> lines_of(const std::filesystem::path& path) {
 
 TEST(MatchLogCalls, header_shot_lines_and_exit_lines) {
     MatchStation station("airpistol", AppStatus::PRACTISE);
-    station.main.good_shots_counter = 7;
+    station.main.target.good_shots_counter = 7;
     station.open_match();
     const auto path = station.match().log().path();
     station.shoot(9.5);

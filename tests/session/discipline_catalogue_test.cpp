@@ -205,7 +205,7 @@ class RecordingOpener : public PractiseWindowOpener {
 
 struct OpeningFixture {
     OpeningFixture() : main(Settings_data(dir.data_dir())), opener(main) {
-        main.ser.push_back(port);
+        main.target.attach(port);
         main.settings.debug = true;
         main.settings.lights_on = true;
     }

@@ -199,10 +199,10 @@ class ShootingStation {
           shell(*this) {
         main.discipline = std::move(discipline);
         main.decimals = decimals;
-        main.fw_version = 10;
+        main.target.fw_version = 10;
         main.status = status;
-        main.ser.push_back(port);
-        main.connection_status = true;
+        main.target.attach(port);
+        main.target.connection_status = true;
         services.uploader = &uploader;
         services.speaker = &speaker;
         services.prompter = &prompter;

@@ -188,10 +188,10 @@ class FakeStation {
         : main(Settings_data(data.data_dir())), port(std::make_shared<FakeSerialPort>()) {
         main.discipline = std::move(discipline);
         main.decimals = decimals;
-        main.fw_version = fw_version;
+        main.target.fw_version = fw_version;
         main.status = AppStatus::PRACTISE;
-        main.ser.push_back(port);
-        main.connection_status = true;
+        main.target.attach(port);
+        main.target.connection_status = true;
         services.uploader = &uploader;
         services.calibration = &calibration;
         services.reports = &reports;

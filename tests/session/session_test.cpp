@@ -71,7 +71,7 @@ TEST(SessionCounting, sighter_is_drawn_scored_and_spoken_but_changes_no_record) 
     FakeWindow& w = station.open_window();
     Session& s = w.session();
     w.sighters_practise = true;
-    station.main.target_numbers = {1};
+    station.main.target.target_numbers = {1};
     s.append_target_number(1);
     s.add_shot(9.3, kPlain);
     EXPECT_EQ(s.visible_shots.size(), 1u);
@@ -388,7 +388,7 @@ TEST(SessionCommands, failed_writes_propagate_except_for_the_random_shot) {
 TEST(SessionCommands, paper_feed_goes_to_the_port_of_the_latest_shot) {
     FakeStation station("airrifle", false, 10);
     auto second = std::make_shared<FakeSerialPort>("/dev/ttyFAKE1");
-    station.main.ser.push_back(second);
+    station.main.target.add_port(second);
     Session& s = station.open_window().session();
     s.record_frame({1, 2, 3, 4}, 175, 1);
     s.move_paper_auto();

@@ -25,20 +25,20 @@ class WhenShot : public ::testing::Test {
   protected:
     WhenShot() : mw(Settings_data(data.data_dir())) {
         port = std::make_shared<FakeSerialPort>("/dev/ttyUSB0", &clock);
-        mw.ser.push_back(port);
-        mw.cal_data.push_back(CalibrationRecord{});
+        mw.target.attach(port);
+        mw.target.use_calibration(CalibrationRecord{});
         mw.practise_window = &window;
     }
 
     SyntheticFrame frame_at(double x, double y, int temp = 175, double start = 10000) {
-        return frame_for_shot(x, y, mw.cal_data[0], mw.f, temp, start);
+        return frame_for_shot(x, y, mw.target.cal_data()[0], mw.target.f, temp, start);
     }
     void shoot(const SyntheticFrame& fr) {
         when_shot(mw, clock, fr.ICR1, fr.ICR3, fr.ICR4, fr.ICR5, fr.temp, 0);
     }
     void use_version(std::uint16_t version) {
-        mw.fw_version = version;
-        mw.f = timer_rate_for_version(version, mw.f);
+        mw.target.fw_version = version;
+        mw.target.f = timer_rate_for_version(version, mw.target.f);
     }
 
     TempDataDir data;
@@ -69,8 +69,8 @@ TEST_F(WhenShot, accepted_shot_passes_every_step_and_reaches_the_session) {
     EXPECT_DOUBLE_EQ(window.last_temp, 22.0);
     EXPECT_EQ(window.string_count, 1);
     EXPECT_EQ(window.target_numbers, std::vector<int>{1});
-    EXPECT_EQ(mw.received_shots_counter, 1);
-    EXPECT_EQ(mw.good_shots_counter, 1);
+    EXPECT_EQ(mw.target.received_shots_counter, 1);
+    EXPECT_EQ(mw.target.good_shots_counter, 1);
     EXPECT_EQ(mw.ICR4_p, fr.ICR4);
 }
 
@@ -78,14 +78,14 @@ TEST_F(WhenShot, a_shot_whose_paper_feed_fails_is_still_counted_as_good) {
     window.fail_on_shot = true;
     EXPECT_THROW(shoot(frame_at(10, -20)), SerialError);
     EXPECT_EQ(window.shots.size(), 1u);
-    EXPECT_EQ(mw.good_shots_counter, 1);
+    EXPECT_EQ(mw.target.good_shots_counter, 1);
 }
 
 TEST_F(WhenShot, late_shot_records_a_miss_without_counting_a_frame) {
     when_shot(mw, clock, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(port->written_text(), std::vector<std::string>{"e"});
     EXPECT_EQ(window.calls, (std::vector<std::string>{"late_shot", "add_miss", "on_Miss"}));
-    EXPECT_EQ(mw.received_shots_counter, 0);
+    EXPECT_EQ(mw.target.received_shots_counter, 0);
     EXPECT_EQ(clock.pause_count(), 0);
 }
 
@@ -93,7 +93,7 @@ TEST_F(WhenShot, ghost_frame_is_only_acknowledged) {
     when_shot(mw, clock, 0, 0, 0, 0, 175, 0);
     EXPECT_EQ(port->written_text(), std::vector<std::string>{"e"});
     EXPECT_TRUE(window.calls.empty());
-    EXPECT_EQ(mw.received_shots_counter, 0);
+    EXPECT_EQ(mw.target.received_shots_counter, 0);
     EXPECT_TRUE(console.contains("Abandon ghost shot"));
 }
 
@@ -103,12 +103,12 @@ TEST_F(WhenShot, repeated_captures_are_dropped_until_another_frame_came_between)
     shoot(first);
     shoot(first);
     EXPECT_TRUE(console.contains("Abandon dublicate shot"));
-    EXPECT_EQ(mw.received_shots_counter, 1);
+    EXPECT_EQ(mw.target.received_shots_counter, 1);
     EXPECT_EQ(window.frames.size(), 1u);
     shoot(other);
     shoot(first);
-    EXPECT_EQ(mw.received_shots_counter, 3);
-    EXPECT_EQ(mw.good_shots_counter, 3);
+    EXPECT_EQ(mw.target.received_shots_counter, 3);
+    EXPECT_EQ(mw.target.good_shots_counter, 3);
     EXPECT_EQ(port->writes().size(), 4u);  // every frame is acknowledged
 }
 
@@ -123,7 +123,7 @@ TEST_F(WhenShot, implausible_reading_warns_about_the_sensor_in_red_and_goes_on) 
         EXPECT_EQ(window.status_text, "check temperature sensor") << temp;
         EXPECT_EQ(window.status_colour, "red") << temp;
     }
-    EXPECT_EQ(mw.good_shots_counter, 2);
+    EXPECT_EQ(mw.target.good_shots_counter, 2);
 }
 
 TEST_F(WhenShot, sensor_warning_only_beyond_10_and_500_counts) {
@@ -139,7 +139,7 @@ TEST_F(WhenShot, sensor_warning_only_beyond_10_and_500_counts) {
                                       "check temperature sensor") != window.status_writes.end();
         EXPECT_EQ(warned, c.warned) << c.temp;
     }
-    EXPECT_EQ(mw.good_shots_counter, 4);
+    EXPECT_EQ(mw.target.good_shots_counter, 4);
 }
 
 TEST_F(WhenShot, sound_speed_follows_the_temperature_reading) {
@@ -174,14 +174,16 @@ TEST(CalibratedDifferences, diagonals_get_offset_then_factor_and_sides_the_mean_
 
 TEST_F(WhenShot, frame_is_located_with_the_offsets_of_its_targets_calibration) {
     const auto fr = frame_at(10, 20);
-    mw.cal_data[0].offset_13 = 3.0;
+    CalibrationRecord shifted = mw.target.calibration_for(0);
+    shifted.offset_13 = 3.0;
+    mw.target.use_calibration(shifted);
     mw.settings.allowed_error = 1e9;  // the sides no longer agree with the shifted diagonal
     shoot(fr);
     ASSERT_EQ(window.shots.size(), 1u);
     // The shot lies on the 1-3 branch of the captured difference plus 3 mm.
-    const CalibrationRecord& c = mw.cal_data[0];
+    const CalibrationRecord& c = mw.target.cal_data()[0];
     const auto& p = window.shots[0];
-    const double S13 = (fr.ICR1 - fr.ICR4) * 344.0 * 1000 / mw.f + 3.0;
+    const double S13 = (fr.ICR1 - fr.ICR4) * 344.0 * 1000 / mw.target.f + 3.0;
     EXPECT_NEAR(std::hypot(p.x - c.M1x, p.y - c.M1y) - std::hypot(p.x - c.M3x, p.y - c.M3y), S13,
                 1e-6);
     EXPECT_GT(std::hypot(p.x - 10, p.y - 20), 1.0);
@@ -219,7 +221,7 @@ TEST_F(WhenShot, shot_beyond_the_limits_is_a_bad_shot_that_still_counts_its_fram
     EXPECT_THROW(shoot(frame_at(250, 250)), BadShot);
     EXPECT_EQ(window.status_text, "Bad shot received, abandon...");
     EXPECT_EQ(window.status_colour, "red");
-    EXPECT_EQ(mw.received_shots_counter, 1);
+    EXPECT_EQ(mw.target.received_shots_counter, 1);
     EXPECT_EQ(window.frames.size(), 1u);
     EXPECT_TRUE(window.shots.empty());
     EXPECT_EQ(port->written_text(), std::vector<std::string>{"e"});
@@ -239,19 +241,19 @@ TEST_F(WhenShot, target_in_no_family_has_every_frame_refused) {
         EXPECT_THROW(shoot(frame_at(5, 5, 175, 10000 + version)), BadShot) << version;
     }
     EXPECT_TRUE(window.shots.empty());
-    EXPECT_EQ(mw.received_shots_counter, 4);
+    EXPECT_EQ(mw.target.received_shots_counter, 4);
 }
 
 TEST_F(WhenShot, captures_that_cannot_be_paired_across_the_wrap_are_a_bad_shot) {
     EXPECT_THROW(when_shot(mw, clock, 30000, 60000, 30000, 30000, 175, 0), BadShot);
-    EXPECT_EQ(mw.received_shots_counter, 1);
+    EXPECT_EQ(mw.target.received_shots_counter, 1);
 }
 
 TEST_F(WhenShot, slow_timer_family_locates_within_its_tolerance) {
     use_version(1500);
-    ASSERT_DOUBLE_EQ(mw.f, 2'000'000.0);
+    ASSERT_DOUBLE_EQ(mw.target.f, 2'000'000.0);
     // A shot near the timer wrap, to use the wrapped differences as well.
-    shoot(frame_for_shot(-55, 75, mw.cal_data[0], mw.f, 175, 65000));
+    shoot(frame_for_shot(-55, 75, mw.target.cal_data()[0], mw.target.f, 175, 65000));
     ASSERT_EQ(window.shots.size(), 1u);
     EXPECT_NEAR(window.shots[0].x, -55, 0.3);
     EXPECT_NEAR(window.shots[0].y, 75, 0.3);
@@ -278,10 +280,12 @@ TEST_F(WhenShot, precise_location_puts_the_shot_on_the_crossing_of_its_counts) {
     const auto precise = frame_at(-61.7, 12.9, 175, 20000.6);
     shoot(precise);
     ASSERT_EQ(window.shots.size(), 2u);
-    const CalibrationRecord& c = mw.cal_data[0];
+    const CalibrationRecord& c = mw.target.cal_data()[0];
     // The search stops within its tolerance; the refinement reaches the crossing.
-    EXPECT_GT(crossing_residual(c, plain, mw.f, {window.shots[0].x, window.shots[0].y}), 1e-6);
-    EXPECT_LT(crossing_residual(c, precise, mw.f, {window.shots[1].x, window.shots[1].y}), 1e-9);
+    EXPECT_GT(crossing_residual(c, plain, mw.target.f, {window.shots[0].x, window.shots[0].y}),
+              1e-6);
+    EXPECT_LT(crossing_residual(c, precise, mw.target.f, {window.shots[1].x, window.shots[1].y}),
+              1e-9);
     EXPECT_EQ(window.status_text, "Detection accuracy OK");
     EXPECT_FALSE(console.contains("did not converge"));
 }
@@ -298,14 +302,15 @@ class SupersonicTarget : public WhenShot {
         use_version(3500);
         // A layout with microphone 4 well above microphone 3, so their captures time the
         // bullet's flight.
-        CalibrationRecord& c = mw.cal_data[0];
+        CalibrationRecord c = mw.target.calibration_for(0);
         c.M1x = -100, c.M1y = -100, c.M2x = 100, c.M2y = -100;
         c.M3x = 100, c.M3y = 100, c.M4x = -100, c.M4y = 300;
+        mw.target.use_calibration(c);
     }
 };
 
 TEST_F(SupersonicTarget, position_uses_the_mach_corrected_speed_and_shows_the_bullet_speed) {
-    const CalibrationRecord& c = mw.cal_data[0];
+    const CalibrationRecord& c = mw.target.cal_data()[0];
     const double x = 0, y = 0;
     const double d3 = std::hypot(x - c.M3x, y - c.M3y);
     const double d4 = std::hypot(x - c.M4x, y - c.M4y);
@@ -313,13 +318,14 @@ TEST_F(SupersonicTarget, position_uses_the_mach_corrected_speed_and_shows_the_bu
     // is c / cos(mu) with sin(mu) = c / V, so it is c * sqrt(1 + 1 / g^2).
     const double g = std::abs(c.M4y - c.M3y) / std::abs(d4 - d3);
     const double front = 344.0 * std::sqrt(1 + 1 / (g * g));
-    const auto fr = frame_for_shot(x, y, c, mw.f, 175, 10000, front);
+    const auto fr = frame_for_shot(x, y, c, mw.target.f, 175, 10000, front);
     shoot(fr);
 
     ASSERT_EQ(window.shots.size(), 1u);
     EXPECT_NEAR(window.shots[0].x, x, 0.5);
     EXPECT_NEAR(window.shots[0].y, y, 0.5);
-    const double shown = std::abs(c.M4y - c.M3y) / 1000 / (std::abs(fr.ICR5 - fr.ICR4) / mw.f);
+    const double shown =
+        std::abs(c.M4y - c.M3y) / 1000 / (std::abs(fr.ICR5 - fr.ICR4) / mw.target.f);
     ASSERT_EQ(window.status_text.rfind("Bullet speed:", 0), 0u) << window.status_text;
     EXPECT_NEAR(std::stod(window.status_text.substr(13)), shown, 1e-3);
     EXPECT_NEAR(shown, g * front, 0.01 * g * front);
@@ -330,9 +336,9 @@ TEST_F(SupersonicTarget, main_crossing_pairs_m1_m3_with_m2_m3_and_ignores_m4s_po
     // Microphone 4's capture is set by the bullet's flight from microphone 3 (200 mm in 400
     // counts: 1000 m/s), not by the sound front's distance, so only the pairs that leave
     // microphone 4 out find the shot; pairing M2 with M4 would put it near (-27, 17).
-    const CalibrationRecord& c = mw.cal_data[0];
+    const CalibrationRecord& c = mw.target.cal_data()[0];
     const double front = 344.0 / std::cos(std::asin(344.0 / 1000.0));
-    auto fr = frame_for_shot(20, -30, c, mw.f, 175, 10000, front);
+    auto fr = frame_for_shot(20, -30, c, mw.target.f, 175, 10000, front);
     fr.ICR5 = static_cast<std::uint16_t>(fr.ICR4 + 400);
     shoot(fr);
 
@@ -345,12 +351,12 @@ TEST_F(SupersonicTarget, main_crossing_pairs_m1_m3_with_m2_m3_and_ignores_m4s_po
 TEST_F(SupersonicTarget, precise_location_refines_the_m1_m3_m2_m3_crossing) {
     mw.settings.precise_location = true;
     const double front = 344.0 / std::cos(std::asin(344.0 / 1000.0));
-    auto fr = frame_for_shot(20, -30, mw.cal_data[0], mw.f, 175, 10000, front);
+    auto fr = frame_for_shot(20, -30, mw.target.cal_data()[0], mw.target.f, 175, 10000, front);
     fr.ICR5 = static_cast<std::uint16_t>(fr.ICR4 + 400);
     shoot(fr);
     ASSERT_EQ(window.shots.size(), 1u) << window.status_text;
-    const double mm_per_count = front * 1000 / mw.f;
-    const CalibrationRecord& c = mw.cal_data[0];
+    const double mm_per_count = front * 1000 / mw.target.f;
+    const CalibrationRecord& c = mw.target.cal_data()[0];
     const Point p{window.shots[0].x, window.shots[0].y};
     auto d = [&](double x, double y) { return std::hypot(p.x - x, p.y - y); };
     EXPECT_NEAR(d(c.M1x, c.M1y) - d(c.M3x, c.M3y), (fr.ICR1 - fr.ICR4) * mm_per_count, 1e-6);
@@ -437,14 +443,14 @@ TEST_F(DistortedFrame, allowed_error_equal_to_the_deviation_still_accepts_the_sh
     shoot(distorted());
     EXPECT_EQ(window.shots.size(), 1u);
     EXPECT_DOUBLE_EQ(window.last_shot_accuracy, e);
-    const int accepted = mw.good_shots_counter;
+    const int accepted = mw.target.good_shots_counter;
 
     mw.has_previous_frame = false;
     mw.settings.allowed_error = std::nextafter(e, 0.0);
     shoot(distorted());
     EXPECT_EQ(window.shots.size(), 1u);
     EXPECT_EQ(window.status_text, "Bad shot data, abandoning shot");
-    EXPECT_EQ(mw.good_shots_counter, accepted);
+    EXPECT_EQ(mw.target.good_shots_counter, accepted);
 }
 
 TEST_F(DistortedFrame, warning_treshold_at_the_deviation_itself_is_fair) {
@@ -479,7 +485,7 @@ TEST_F(WhenShot, side_crossing_without_a_point_accepts_the_shot_without_a_contro
 
     EXPECT_TRUE(console.contains("Unable to calculate control"));
     ASSERT_EQ(window.shots.size(), 1u);
-    EXPECT_EQ(mw.good_shots_counter, 1);
+    EXPECT_EQ(mw.target.good_shots_counter, 1);
     EXPECT_EQ(window.string_count, 1);
     EXPECT_EQ(window.last_shot_accuracy, 0.75);
     for (const auto& text : window.status_writes) {
@@ -487,9 +493,9 @@ TEST_F(WhenShot, side_crossing_without_a_point_accepts_the_shot_without_a_contro
         EXPECT_EQ(text.find("Detection accuracy"), std::string::npos) << text;
     }
     // The shot lies where the main crossing puts it: on the 1-3 branch, and near the 2-4 one.
-    const CalibrationRecord& c = mw.cal_data[0];
+    const CalibrationRecord& c = mw.target.cal_data()[0];
     const auto& p = window.shots[0];
-    const double mm_per_count = 344.0 * 1000 / mw.f;
+    const double mm_per_count = 344.0 * 1000 / mw.target.f;
     const double S13 = (fr.ICR1 - fr.ICR4) * mm_per_count;
     const double S24 = (fr.ICR3 - fr.ICR5) * mm_per_count;
     EXPECT_NEAR(std::hypot(p.x - c.M1x, p.y - c.M1y) - std::hypot(p.x - c.M3x, p.y - c.M3y), S13,
@@ -524,7 +530,7 @@ TEST_F(WhenShot, sighters_in_practice_leave_the_series_count_alone) {
 }
 
 TEST_F(WhenShot, shooting_distance_scales_the_position_and_target_number_is_recorded) {
-    mw.target_numbers = {7};
+    mw.target.target_numbers = {7};
     const struct { double scale, factor; } cases[] = {{100, 1}, {50, 2}, {200, 0.5}};
     for (const auto& c : cases) {
         mw.settings.scale = c.scale;
@@ -566,15 +572,15 @@ TEST(ShootingDistance, position_is_divided_by_the_distance_ratio_without_roundin
 TEST_F(WhenShot, window_closed_during_the_pause_leaves_the_frame_counted_but_unused) {
     clock.schedule(0.05, [this] { mw.practise_window = nullptr; });
     shoot(frame_at(10, 10));
-    EXPECT_EQ(mw.received_shots_counter, 1);
+    EXPECT_EQ(mw.target.received_shots_counter, 1);
     EXPECT_TRUE(window.frames.empty());
-    EXPECT_EQ(mw.good_shots_counter, 0);
+    EXPECT_EQ(mw.target.good_shots_counter, 0);
 }
 
 TEST_F(WhenShot, acknowledge_that_cannot_be_written_stops_before_anything_is_counted) {
     port->stall_next_write();
     EXPECT_THROW(shoot(frame_at(10, 10)), SerialError);
-    EXPECT_EQ(mw.received_shots_counter, 0);
+    EXPECT_EQ(mw.target.received_shots_counter, 0);
     EXPECT_TRUE(window.calls.empty());
 }
 

@@ -67,7 +67,7 @@ class BusyTarget : public LinkTest {
         target.stored = calibration_upload_values(stored_cal);
         port = target_on("/dev/ttyUSB0", target);
         EXPECT_TRUE(try_open_spesific_port(link, "/dev/ttyUSB0"));
-        mw.fw_version = 20;  // keeps its sound speed and offsets
+        mw.target.fw_version = 20;  // keeps its sound speed and offsets
         port->clear_writes();
     }
     // The replies to that command come with a frame on top of them this many times.
@@ -105,7 +105,7 @@ TEST_F(BusyTarget, frames_before_and_after_the_calibration_are_discarded_and_ack
     };
     get_cal(link);
 
-    EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{expected_cal()});
+    EXPECT_EQ(mw.target.cal_data(), std::vector<CalibrationRecord>{expected_cal()});
     EXPECT_TRUE(target.uploads.empty());
     EXPECT_EQ(port->written_text(), (std::vector<std::string>{"c", "e"}));
     EXPECT_TRUE(console.contains("Discarded 2 shot frames that came while waiting for a reply"));
@@ -114,7 +114,7 @@ TEST_F(BusyTarget, frames_before_and_after_the_calibration_are_discarded_and_ack
 TEST_F(BusyTarget, a_calibration_with_a_frame_on_it_is_read_again_never_replaced) {
     merge_frame_into("c", 2);
     get_cal(link);
-    EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{expected_cal()});
+    EXPECT_EQ(mw.target.cal_data(), std::vector<CalibrationRecord>{expected_cal()});
     EXPECT_TRUE(target.uploads.empty());
     EXPECT_EQ(writes_of("c"), 3);
     EXPECT_EQ(console.count("Shot frames disturbed the calibration block"), 2);
@@ -139,12 +139,12 @@ TEST_F(BusyTarget, the_version_is_taken_apart_from_the_frames_around_it) {
         p.feed_at(clock.now() + 0.1, reply);
     };
     get_fw_version(link);
-    EXPECT_EQ(mw.fw_version, 1500);
+    EXPECT_EQ(mw.target.fw_version, 1500);
 
     merge_frame_into("g", 2);
-    mw.fw_version = 0;
+    mw.target.fw_version = 0;
     get_fw_version(link);
-    EXPECT_EQ(mw.fw_version, 1500);
+    EXPECT_EQ(mw.target.fw_version, 1500);
     EXPECT_EQ(console.count("Shot frames disturbed the version reply"), 2);
     EXPECT_FALSE(console.contains("FW timer timeout"));
 }
@@ -154,7 +154,7 @@ TEST_F(BusyTarget, a_probe_answer_with_a_frame_on_it_is_asked_again) {
     merge_frame_into("q", 1);
     EXPECT_TRUE(try_open_spesific_port(link, "/dev/ttyUSB0"));
     EXPECT_EQ(writes_of("q"), 2);
-    EXPECT_TRUE(mw.connection_status);
+    EXPECT_TRUE(mw.target.connection_status);
 }
 
 }  // namespace

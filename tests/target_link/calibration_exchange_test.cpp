@@ -23,7 +23,7 @@ class CalibrationExchange : public LinkTest {
         target.version = version;
         auto port = target_on("/dev/ttyUSB0", target);
         EXPECT_TRUE(try_open_spesific_port(link, "/dev/ttyUSB0"));
-        mw.fw_version = version;
+        mw.target.fw_version = version;
         return port;
     }
     void write_text(const std::filesystem::path& file, const std::string& text) {
@@ -60,20 +60,20 @@ TEST_F(CalibrationExchange, version_sets_timer_rate_and_model_label_by_family) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        mw.f = c.rate_before;
-        mw.model_label = "before";
+        mw.target.f = c.rate_before;
+        mw.target.model_label = "before";
         view.target_label = "before";
         ScriptedTarget target;
         target.version = c.reply;
         auto port = target_on("/dev/ttyV" + std::to_string(&c - cases), target);
-        mw.ser = {port};
+        mw.target.attach(port);
 
         get_fw_version(link);
 
-        EXPECT_EQ(mw.fw_version, c.version);
-        EXPECT_EQ(mw.f, c.rate);
+        EXPECT_EQ(mw.target.fw_version, c.version);
+        EXPECT_EQ(mw.target.f, c.rate);
         const std::string label = *c.label ? c.label : "before";
-        EXPECT_EQ(mw.model_label, label);
+        EXPECT_EQ(mw.target.model_label, label);
         EXPECT_EQ(view.target_label, label);
         EXPECT_EQ(view.messages.back(), "FW version " + std::to_string(c.version));
     }
@@ -84,12 +84,12 @@ TEST_F(CalibrationExchange, version_reply_among_other_bytes_counts_as_no_reply) 
     ScriptedTarget target;
     target.version.reset();
     auto port = target_on("/dev/ttyUSB0", target);
-    mw.ser = {port};
+    mw.target.attach(port);
     port->set_responder([](FakeSerialPort& p, const Bytes& b) {
         if (b == Bytes{'g'}) p.feed(Bytes{0xE9, 0x03, 0x00});
     });
     get_fw_version(link);
-    EXPECT_EQ(mw.fw_version, 0);
+    EXPECT_EQ(mw.target.fw_version, 0);
 }
 
 TEST_F(CalibrationExchange, firmware_rules_for_values_the_target_does_not_keep) {
@@ -112,17 +112,17 @@ TEST_F(CalibrationExchange, firmware_rules_for_values_the_target_does_not_keep) 
 
         get_cal(link);
 
-        EXPECT_DOUBLE_EQ(mw.cal.v, c.v);
-        EXPECT_NEAR(mw.cal.offset_13, c.offset, 1e-9);
-        EXPECT_NEAR(mw.cal.offset_24, c.offset, 1e-9);
-        EXPECT_EQ(mw.cal.vx_13, 1.0);
-        EXPECT_EQ(mw.cal.vx_24, 1.0);
-        EXPECT_EQ(mw.cal.M1x, -100.12);
-        ASSERT_EQ(mw.cal_data.size(), 1u);
-        EXPECT_EQ(mw.cal_data[0], mw.cal);
+        EXPECT_DOUBLE_EQ(mw.target.calibration().v, c.v);
+        EXPECT_NEAR(mw.target.calibration().offset_13, c.offset, 1e-9);
+        EXPECT_NEAR(mw.target.calibration().offset_24, c.offset, 1e-9);
+        EXPECT_EQ(mw.target.calibration().vx_13, 1.0);
+        EXPECT_EQ(mw.target.calibration().vx_24, 1.0);
+        EXPECT_EQ(mw.target.calibration().M1x, -100.12);
+        ASSERT_EQ(mw.target.cal_data().size(), 1u);
+        EXPECT_EQ(mw.target.cal_data()[0], mw.target.calibration());
         EXPECT_TRUE(mw.settings.calibrated);
         EXPECT_TRUE(target.uploads.empty());
-        EXPECT_EQ(read_calibration_file(data_file("lastcal.cal")), mw.cal);
+        EXPECT_EQ(read_calibration_file(data_file("lastcal.cal")), mw.target.calibration());
         EXPECT_EQ(view.messages.back(), "Calibration data OK");
     }
 }
@@ -171,8 +171,8 @@ TEST_F(CalibrationExchange, implausible_calibration_without_last_file_is_replace
 
     ASSERT_EQ(target.uploads.size(), 1u);
     EXPECT_EQ(target.uploads[0], raw_of(CalibrationRecord{}));
-    EXPECT_EQ(mw.cal, CalibrationRecord{});
-    EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{CalibrationRecord{}});
+    EXPECT_EQ(mw.target.calibration(), CalibrationRecord{});
+    EXPECT_EQ(mw.target.cal_data(), std::vector<CalibrationRecord>{CalibrationRecord{}});
     EXPECT_EQ(read_calibration_file(data_file("lastcal.cal")), CalibrationRecord{});
     EXPECT_TRUE(console.contains("Cal data corrupted, loading old data"));
     EXPECT_TRUE(console.contains("restoring default calibration values"));
@@ -193,7 +193,7 @@ TEST_F(CalibrationExchange, implausible_calibration_is_replaced_by_the_last_good
 
     ASSERT_EQ(target.uploads.size(), 1u);
     EXPECT_EQ(target.uploads[0], raw_of(last_good));
-    EXPECT_EQ(mw.cal, last_good);
+    EXPECT_EQ(mw.target.calibration(), last_good);
 }
 
 TEST_F(CalibrationExchange, a_last_calibration_the_upload_cannot_carry_gives_the_defaults) {
@@ -218,7 +218,7 @@ TEST_F(CalibrationExchange, a_last_calibration_the_upload_cannot_carry_gives_the
     EXPECT_EQ(written[3] + written[4] + written[5], "cal");
     ASSERT_EQ(target.uploads.size(), 1u);
     EXPECT_EQ(target.uploads[0], raw_of(CalibrationRecord{}));
-    EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{CalibrationRecord{}});
+    EXPECT_EQ(mw.target.cal_data(), std::vector<CalibrationRecord>{CalibrationRecord{}});
     EXPECT_TRUE(console.contains("restoring default calibration values"));
 }
 
@@ -239,7 +239,7 @@ TEST_F(CalibrationExchange, a_target_that_does_not_store_gets_last_and_defaults_
     EXPECT_EQ(target.uploads[0], raw_of(last_good));
     EXPECT_EQ(target.uploads[1], raw_of(CalibrationRecord{}));
     // The station scores with the defaults it sent, and keeps the last good file.
-    EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{CalibrationRecord{}});
+    EXPECT_EQ(mw.target.cal_data(), std::vector<CalibrationRecord>{CalibrationRecord{}});
     EXPECT_EQ(read_calibration_file(data_file("lastcal.cal")), last_good);
     EXPECT_TRUE(console.contains("Target does not keep the calibration it is sent"));
 }
@@ -255,7 +255,7 @@ TEST_F(CalibrationExchange, linear_family_calibration_is_never_checked) {
     get_cal(link);
 
     EXPECT_TRUE(target.uploads.empty());
-    EXPECT_EQ(mw.cal.M1x, -650);
+    EXPECT_EQ(mw.target.calibration().M1x, -650);
     EXPECT_TRUE(console.contains("Omitting sanity check, linear cal detected"));
 }
 
@@ -278,8 +278,8 @@ TEST_F(CalibrationExchange, a_full_disk_keeps_the_calibration_and_tells_the_fail
     get_cal(link);  // a second read in the same session is not told again
 
     EXPECT_TRUE(mw.settings.calibrated);
-    EXPECT_NEAR(mw.cal.M1x, -101.5, 1e-9);
-    ASSERT_EQ(mw.cal_data.size(), 1u);
+    EXPECT_NEAR(mw.target.calibration().M1x, -101.5, 1e-9);
+    ASSERT_EQ(mw.target.cal_data().size(), 1u);
     EXPECT_EQ(view.messages.back(), "Calibration data OK");
     EXPECT_EQ(link_opens("/dev/ttyUSB0"), opens);  // no reconnect
     EXPECT_FALSE(console.contains("Error in fetch calibration"));
@@ -297,7 +297,7 @@ TEST_F(CalibrationExchange, calibration_arriving_late_is_waited_for_within_the_b
     get_cal(link);
 
     EXPECT_TRUE(mw.settings.calibrated);
-    EXPECT_EQ(mw.cal, CalibrationRecord{});
+    EXPECT_EQ(mw.target.calibration(), CalibrationRecord{});
     EXPECT_DOUBLE_EQ(clock.now() - start, 7.0);  // 2 s, then ten checks 0.5 s apart
 }
 
@@ -312,7 +312,7 @@ TEST_F(CalibrationExchange, a_calibration_that_never_comes_is_a_failed_read_afte
 
     EXPECT_DOUBLE_EQ(clock.now() - start, 12.0);  // 2 s, then twenty checks 0.5 s apart
     EXPECT_FALSE(mw.settings.calibrated);
-    EXPECT_TRUE(mw.cal_data.empty());
+    EXPECT_TRUE(mw.target.cal_data().empty());
     EXPECT_TRUE(console.contains("Error in fetch calibration"));
 }
 
@@ -320,7 +320,9 @@ TEST_F(CalibrationExchange, upload_sends_wcal_and_the_values_high_byte_first) {
     ScriptedTarget target;
     auto port = connect(target, 20);
     port->clear_writes();
-    mw.cal.M1x = -100.129;
+    CalibrationRecord cal = mw.target.calibration();
+    cal.M1x = -100.129;
+    mw.target.set_calibration(cal);
 
     send_cal(link);
 
@@ -333,7 +335,7 @@ TEST_F(CalibrationExchange, upload_sends_wcal_and_the_values_high_byte_first) {
     EXPECT_EQ(w[4][0], 0x27);
     EXPECT_EQ(w[4][1], 0x1C);
 
-    mw.ser.clear();
+    mw.target.clear_ports();
     EXPECT_THROW(send_cal(link), SerialError);
 }
 
@@ -402,7 +404,7 @@ TEST_F(CalibrationExchange, loading_a_file_uploads_it_and_reads_it_back) {
     EXPECT_EQ(prompter.asked, "Warning: Replace current calibration data ?");
     ASSERT_EQ(target.uploads.size(), 1u);
     EXPECT_EQ(target.uploads[0], raw_of(from_file));
-    EXPECT_EQ(mw.cal_data, std::vector<CalibrationRecord>{from_file});
+    EXPECT_EQ(mw.target.cal_data(), std::vector<CalibrationRecord>{from_file});
     EXPECT_EQ(read_calibration_file(data_file("lastcal.cal")), from_file);
 }
 
@@ -410,7 +412,7 @@ TEST_F(CalibrationExchange, a_refused_file_or_a_cancel_changes_nothing) {
     ScriptedTarget target;
     auto port = connect(target, 20);
     get_cal(link);
-    const CalibrationRecord before = mw.cal;
+    const CalibrationRecord before = mw.target.calibration();
     port->clear_writes();
     write_text(dir.root() / "short.cal", "1 2 3 4 5 6 7 8 9 10 11 12 13\n");
     ScriptedPrompter prompter;
@@ -423,7 +425,7 @@ TEST_F(CalibrationExchange, a_refused_file_or_a_cancel_changes_nothing) {
     prompter.file = (dir.root() / "unused.cal").string();
     EXPECT_FALSE(load_calibration_from_file(link, prompter));
 
-    EXPECT_EQ(mw.cal, before);
+    EXPECT_EQ(mw.target.calibration(), before);
     EXPECT_TRUE(port->writes().empty());
 }
 
@@ -442,7 +444,7 @@ TEST_F(CalibrationExchange, a_read_back_that_finds_no_target_is_no_success) {
 
     EXPECT_EQ(target.uploads.size(), 1u);
     EXPECT_FALSE(mw.settings.calibrated);
-    EXPECT_TRUE(mw.ser.empty());
+    EXPECT_EQ(mw.target.port_count(), 0u);
     EXPECT_EQ(prompter.warnings.size(), 1u);
 }
 
@@ -450,7 +452,7 @@ TEST_F(CalibrationExchange, a_failed_upload_keeps_the_calibration_the_target_sti
     ScriptedTarget target;
     auto port = connect(target, 20);
     get_cal(link);
-    const CalibrationRecord before = mw.cal;
+    const CalibrationRecord before = mw.target.calibration();
     CalibrationRecord from_file;
     from_file.cal_temp = 180;
     write_calibration_file(dir.root() / "mine.cal", from_file);
@@ -460,7 +462,7 @@ TEST_F(CalibrationExchange, a_failed_upload_keeps_the_calibration_the_target_sti
 
     EXPECT_FALSE(load_calibration_from_file(link, prompter));
 
-    EXPECT_EQ(mw.cal, before);
+    EXPECT_EQ(mw.target.calibration(), before);
     EXPECT_EQ(prompter.warnings.size(), 1u);
 }
 

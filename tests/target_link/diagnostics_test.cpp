@@ -55,7 +55,7 @@ class DiagnosticsTest : public LinkTest {
   protected:
     DiagnosticsTest() {
         port = factory.add("/dev/ttyUSB0");
-        mw.ser.push_back(port);
+        mw.target.attach(port);
         mw.status = AppStatus::DIAGNOSE;
     }
     // The target sends one record half a second into the refresh's 1 s wait.
@@ -84,12 +84,12 @@ TEST_F(DiagnosticsTest, opening_sends_d_and_a_refresh_reads_one_record_after_one
 // The link's counters, the frames the intake threw away among them, on opening and with
 // every refresh.
 TEST_F(DiagnosticsTest, the_counters_show_on_opening_and_follow_every_refresh) {
-    mw.connection_error_counter = 1;
-    mw.overflow_counter = 2;
-    mw.abandoned_frame_counter = 3;
+    mw.target.connection_error_counter = 1;
+    mw.target.overflow_counter = 2;
+    mw.target.abandoned_frame_counter = 3;
     diagnostics.open();
     EXPECT_EQ(view_rec.counters, "Connection errors: 1   Overflows: 2   Abandoned frames: 3");
-    mw.abandoned_frame_counter = 1000;
+    mw.target.abandoned_frame_counter = 1000;
     diagnostics.refresh();  // no record comes: the counters show all the same
     EXPECT_EQ(view_rec.counters, "Connection errors: 1   Overflows: 2   Abandoned frames: 1000");
 }
@@ -157,7 +157,7 @@ TEST_F(DiagnosticsTest, temperature_calibration_rounds_halves_to_even_and_upload
         diagnostics.refresh();
         prompter.answer = c.true_temperature;
         ASSERT_TRUE(diagnostics.cal_temp(prompter));
-        EXPECT_EQ(mw.cal.cal_temp, c.expected_cal_temp) << c.true_temperature;
+        EXPECT_EQ(mw.target.calibration().cal_temp, c.expected_cal_temp) << c.true_temperature;
         // The upload: "w", "c", "a", "l", then the 28 bytes, cal_temp last, high byte first.
         const auto& writes = port->writes();
         ASSERT_EQ(writes.size(), 5U);
@@ -167,8 +167,8 @@ TEST_F(DiagnosticsTest, temperature_calibration_rounds_halves_to_even_and_upload
         EXPECT_EQ(data[26] * 256 + data[27], c.expected_cal_temp);
         EXPECT_TRUE(console.contains("new cal_temp:" + std::to_string(c.expected_cal_temp)));
     }
-    // Not read back: the pipeline keeps the calibration of the last read.
-    EXPECT_TRUE(mw.cal_data.empty());
+    // Not read back: shots keep the calibration of the last read (none here).
+    EXPECT_TRUE(mw.target.cal_data().empty());
     // The label uses the new value at once: the last reading now shows the true temperature.
     EXPECT_EQ(view_rec.temperature, "Temperature:22.00");
 }
@@ -183,7 +183,7 @@ TEST_F(DiagnosticsTest, calibration_needs_a_reading_and_an_answer) {
     port->clear_writes();
     prompter.answer.reset();  // cancelled
     EXPECT_FALSE(diagnostics.cal_temp(prompter));
-    EXPECT_EQ(mw.cal.cal_temp, 175);
+    EXPECT_EQ(mw.target.calibration().cal_temp, 175);
     EXPECT_TRUE(port->writes().empty());
 }
 

@@ -29,10 +29,10 @@ TEST_F(Discovery, last_port_that_answers_is_taken_without_a_search) {
     ASSERT_TRUE(open_serial_from_file(link));
 
     EXPECT_EQ(list_calls, 0);
-    ASSERT_EQ(mw.ser.size(), 1u);
-    EXPECT_EQ(mw.ser[0], port);
-    EXPECT_TRUE(mw.connection_status);
-    EXPECT_EQ(mw.port_name, "/dev/ttyUSB3");
+    ASSERT_EQ(mw.target.port_count(), 1u);
+    EXPECT_EQ(mw.target.shared_port(), port);
+    EXPECT_TRUE(mw.target.connection_status);
+    EXPECT_EQ(mw.target.port_name(), "/dev/ttyUSB3");
     EXPECT_EQ(view.messages.front(), "Checking port /dev/ttyUSB3");
     // Probe: "e", "q"; then "e" again and the light as one write of two bytes.
     ASSERT_EQ(port->writes().size(), 4u);
@@ -56,8 +56,8 @@ TEST_F(Discovery, a_light_level_outside_the_byte_does_not_lose_the_target) {
 
         EXPECT_TRUE(try_open_spesific_port(link, name));
 
-        ASSERT_EQ(mw.ser.size(), 1u);
-        EXPECT_EQ(mw.ser[0], port);
+        ASSERT_EQ(mw.target.port_count(), 1u);
+        EXPECT_EQ(mw.target.shared_port(), port);
         EXPECT_EQ(port->writes().back(), (Bytes{'b', sent}));
         EXPECT_EQ(mw.settings.brightness, brightness);
     }
@@ -77,8 +77,8 @@ TEST_F(Discovery, a_vanished_last_port_leads_to_a_search_where_the_second_port_a
     EXPECT_EQ(list_calls, 1);
     EXPECT_EQ(texts(*first), (std::vector<std::string>{"e", "q"}));
     EXPECT_FALSE(first->is_open());
-    ASSERT_EQ(mw.ser.size(), 1u);
-    EXPECT_EQ(mw.ser[0], second);
+    ASSERT_EQ(mw.target.port_count(), 1u);
+    EXPECT_EQ(mw.target.shared_port(), second);
     EXPECT_EQ(read_last_port(dir.data_dir()), "/dev/ttyUSB0");
     // The last-port file holds the bare name, no line end.
     std::ifstream in(data_file("lastport.txt"), std::ios::binary);
@@ -93,8 +93,8 @@ TEST_F(Discovery, a_last_port_file_that_cannot_be_written_does_not_lose_the_targ
 
     EXPECT_TRUE(try_open_spesific_port(link, "/dev/ttyUSB0"));
 
-    EXPECT_EQ(mw.ser.size(), 1u);
-    EXPECT_TRUE(mw.connection_status);
+    EXPECT_EQ(mw.target.port_count(), 1u);
+    EXPECT_TRUE(mw.target.connection_status);
     EXPECT_TRUE(console.contains("Cannot save the last port"));
 }
 
@@ -123,8 +123,8 @@ TEST_F(Discovery, ports_that_do_not_answer_one_are_closed_and_skipped) {
 
         EXPECT_FALSE(try_open_spesific_port(link, name));
 
-        EXPECT_TRUE(mw.ser.empty());
-        EXPECT_FALSE(mw.connection_status);
+        EXPECT_EQ(mw.target.port_count(), 0u);
+        EXPECT_FALSE(mw.target.connection_status);
         EXPECT_FALSE(port->is_open() && c.opens);
         EXPECT_FALSE(read_last_port(dir.data_dir()).has_value());
         // A failed probe ends with 1 s after closing (6 s in all when the port opened).
@@ -135,8 +135,8 @@ TEST_F(Discovery, ports_that_do_not_answer_one_are_closed_and_skipped) {
 TEST_F(Discovery, no_target_anywhere_shows_no_target_in_the_main_window_even_behind_a_window) {
     listed_ports = {"/dev/ttyUSB0"};  // listed, but gone when probed
     open_serial(link);
-    EXPECT_TRUE(mw.ser.empty());
-    EXPECT_FALSE(mw.connection_status);
+    EXPECT_EQ(mw.target.port_count(), 0u);
+    EXPECT_FALSE(mw.target.connection_status);
     EXPECT_EQ(view.info_labels, std::vector<std::string>{"No Target on red"});
     EXPECT_TRUE(console.contains("Exiting open new port with False"));
 
@@ -189,9 +189,9 @@ TEST_F(Discovery, connection_reads_version_then_calibration_and_shows_connected)
     const auto c = std::find(written.begin(), written.end(), "c");
     ASSERT_NE(g, written.end());
     EXPECT_LT(g, c);
-    EXPECT_EQ(mw.fw_version, 1500);
+    EXPECT_EQ(mw.target.fw_version, 1500);
     EXPECT_TRUE(mw.settings.calibrated);
-    ASSERT_EQ(mw.cal_data.size(), 1u);
+    ASSERT_EQ(mw.target.cal_data().size(), 1u);
     EXPECT_EQ(view.info_labels, std::vector<std::string>{"Connected on green"});
 
     // Already calibrated: a new connection reads neither again.
@@ -236,9 +236,9 @@ TEST_F(Discovery, new_target_without_a_target_fails_and_leaves_no_port) {
 
     EXPECT_EQ(connect_new_target(link, hooks), "fail");
 
-    EXPECT_TRUE(mw.ser.empty());
+    EXPECT_EQ(mw.target.port_count(), 0u);
     EXPECT_FALSE(old_port->is_open());
-    EXPECT_FALSE(mw.connection_status);
+    EXPECT_FALSE(mw.target.connection_status);
     EXPECT_EQ(hooks.calls, std::vector<std::string>{"cancel tick"});
 }
 
@@ -253,9 +253,9 @@ TEST_F(Discovery, new_target_is_read_and_gets_the_sessions_threshold) {
     EXPECT_EQ(connect_new_target(link, hooks), "success");
 
     EXPECT_EQ(hooks.calls, (std::vector<std::string>{"cancel tick", "threshold"}));
-    EXPECT_EQ(mw.fw_version, 2500);
+    EXPECT_EQ(mw.target.fw_version, 2500);
     EXPECT_TRUE(mw.settings.calibrated);
-    EXPECT_EQ(mw.ser.at(0), port);
+    EXPECT_EQ(mw.target.shared_port(), port);
 }
 
 TEST(PortNames, linux_candidates_are_tty_and_a_letter) {

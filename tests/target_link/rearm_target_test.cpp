@@ -55,9 +55,9 @@ TEST_F(RearmTarget, sends_what_the_window_set_as_far_as_the_target_takes_it) {
         SCOPED_TRACE(c.what);
         port->clear_writes();
         open_window();
-        mw.fw_version = c.version;
-        mw.target_light = c.light;
-        mw.target_threshold = c.threshold;
+        mw.target.fw_version = c.version;
+        mw.target.target_light = c.light;
+        mw.target.target_threshold = c.threshold;
         mw.settings.brightness = c.brightness;
 
         rearm_target(mw);
@@ -68,14 +68,14 @@ TEST_F(RearmTarget, sends_what_the_window_set_as_far_as_the_target_takes_it) {
 }
 
 TEST_F(RearmTarget, nothing_is_sent_without_a_window_or_a_port) {
-    mw.target_light = 120;
-    mw.target_threshold = 30;
-    mw.fw_version = 20;
+    mw.target.target_light = 120;
+    mw.target.target_threshold = 30;
+    mw.target.fw_version = 20;
     rearm_target(mw);  // the main window: nothing to arm
     EXPECT_TRUE(port->writes().empty());
 
     open_window();
-    mw.ser.clear();
+    mw.target.clear_ports();
     rearm_target(mw);  // no port (must not throw)
     EXPECT_TRUE(port->writes().empty());
     EXPECT_FALSE(console.contains("Target re-armed"));
@@ -96,10 +96,10 @@ TEST_F(RearmTarget, a_reconnect_rearms_only_with_a_window_open) {
         mw.practise_window = nullptr;
         if (window_open) open_window();
         port->clear_writes();
-        mw.connection_status = false;
-        mw.target_light = 80;
+        mw.target.connection_status = false;
+        mw.target.target_light = 80;
         reconnect(tick);
-        ASSERT_TRUE(mw.connection_status);
+        ASSERT_TRUE(mw.target.connection_status);
         const std::vector<Bytes> expected =
             window_open ? std::vector<Bytes>{window_open_command(), light_command(80)}
                         : std::vector<Bytes>{};

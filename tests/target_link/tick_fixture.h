@@ -69,11 +69,10 @@ class TickFixture : public ::testing::Test {
   protected:
     TickFixture() : mw(Settings_data(data.data_dir())) {
         port = factory.add("/dev/ttyUSB0");
-        mw.ser.push_back(port);
-        mw.port_name = "/dev/ttyUSB0";
-        mw.connection_status = true;
+        mw.target.attach(port, "/dev/ttyUSB0");
+        mw.target.connection_status = true;
         mw.settings.calibrated = true;
-        mw.cal_data.push_back(CalibrationRecord{});
+        mw.target.use_calibration(CalibrationRecord{});
         mw.view = &view;
         tick.diagnostics = &hooks;
         tick.match_phases = &hooks;

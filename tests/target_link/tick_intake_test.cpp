@@ -43,7 +43,7 @@ TEST_F(FrameIntake, exactly_ten_bytes_are_discarded_processed_or_counted_by_stat
         SCOPED_TRACE(std::string(to_string(c.status)));
         handled.clear();
         port->clear_writes();
-        mw.main_window_shots = 0;
+        mw.target.main_window_shots = 0;
         mw.status = c.status;
         port->feed(frame_bytes(0x21));
         check_single_target(tick);
@@ -51,9 +51,9 @@ TEST_F(FrameIntake, exactly_ten_bytes_are_discarded_processed_or_counted_by_stat
         EXPECT_EQ(handled.size(), c.expect == processed ? 1u : 0u);
         // The pipeline acknowledges processed frames itself; the intake those it discards.
         EXPECT_EQ(port->written_text(), c.expect == processed ? Events{} : Events{"e"});
-        EXPECT_EQ(mw.main_window_shots, c.expect == abandoned ? 1 : 0);
+        EXPECT_EQ(mw.target.main_window_shots, c.expect == abandoned ? 1 : 0);
     }
-    EXPECT_EQ(mw.overflow_counter, 0);
+    EXPECT_EQ(mw.target.overflow_counter, 0);
 }
 
 TEST_F(FrameIntake, two_frames_waiting_drop_the_older_without_acknowledge) {
@@ -64,8 +64,8 @@ TEST_F(FrameIntake, two_frames_waiting_drop_the_older_without_acknowledge) {
     ASSERT_EQ(handled.size(), 1u);
     EXPECT_EQ(handled[0].ICR1, 0x0202);
     EXPECT_TRUE(port->writes().empty());
-    EXPECT_EQ(mw.overflow_counter, 0);
-    EXPECT_EQ(mw.abandoned_frame_counter, 1);
+    EXPECT_EQ(mw.target.overflow_counter, 0);
+    EXPECT_EQ(mw.target.abandoned_frame_counter, 1);
     EXPECT_EQ(console.count("Abandon older of two frames (1 abandoned)"), 1);
 }
 
@@ -82,11 +82,11 @@ TEST_F(FrameIntake, oversize_buffers_of_whole_frames_count_as_abandoned_frames) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
-        mw.abandoned_frame_counter = 0;
+        mw.target.abandoned_frame_counter = 0;
         open_window();
         port->feed(Bytes(c.bytes, 9));
         check_single_target(tick);
-        EXPECT_EQ(mw.abandoned_frame_counter, c.abandoned);
+        EXPECT_EQ(mw.target.abandoned_frame_counter, c.abandoned);
         EXPECT_EQ(console.count(c.line), 1);
         EXPECT_TRUE(port->writes().empty());
     }
@@ -98,7 +98,7 @@ TEST_F(FrameIntake, oversize_buffer_settles_half_a_second_then_is_emptied) {
     check_single_target(tick);
     EXPECT_DOUBLE_EQ(clock.paused_total(), 0.5);
     EXPECT_EQ(port->pending_input(), 0u);
-    EXPECT_EQ(mw.overflow_counter, 1);
+    EXPECT_EQ(mw.target.overflow_counter, 1);
     EXPECT_TRUE(handled.empty());
     EXPECT_TRUE(port->writes().empty());
 }
@@ -111,7 +111,7 @@ TEST_F(FrameIntake, partial_frame_completed_within_the_wait_is_processed_in_the_
     ASSERT_EQ(handled.size(), 1u);
     EXPECT_EQ(handled[0].temp, 0x0505);
     EXPECT_NEAR(clock.now(), 1.0, 0.002);
-    EXPECT_EQ(mw.overflow_counter, 0);
+    EXPECT_EQ(mw.target.overflow_counter, 0);
 }
 
 TEST_F(FrameIntake, partial_frame_that_never_completes_is_emptied_after_about_three_seconds) {
@@ -122,7 +122,7 @@ TEST_F(FrameIntake, partial_frame_that_never_completes_is_emptied_after_about_th
     EXPECT_NEAR(clock.now(), 3.0, 1e-6);
     EXPECT_EQ(port->pending_input(), 0u);
     EXPECT_EQ(port->input_resets(), 1);
-    EXPECT_EQ(mw.overflow_counter, 1);
+    EXPECT_EQ(mw.target.overflow_counter, 1);
     EXPECT_TRUE(port->writes().empty());
 }
 
@@ -131,12 +131,12 @@ TEST_F(FrameIntake, partial_frame_growing_past_ten_is_treated_as_oversize) {
     port->feed(Bytes(4, 5));
     port->feed_at(0.2, Bytes(8, 5));
     check_single_target(tick);
-    EXPECT_EQ(mw.overflow_counter, 1);
+    EXPECT_EQ(mw.target.overflow_counter, 1);
     EXPECT_TRUE(handled.empty());
 }
 
 TEST_F(FrameIntake, without_an_open_port_the_connection_procedure_runs) {
-    mw.ser.clear();
+    mw.target.clear_ports();
     check_single_target(tick);
     EXPECT_EQ(events, Events{"try_open_serial"});
 }
@@ -148,7 +148,7 @@ TEST_F(FrameIntake, buffer_step_failure_is_logged_and_ends_only_that_step) {
     check_single_target(tick);
     EXPECT_TRUE(console.contains("garbage clear failed: flaky"));
     EXPECT_EQ(handled.size(), 1u);
-    EXPECT_EQ(mw.connection_slip_counter, 0);
+    EXPECT_EQ(mw.target.connection_slip_counter, 0);
 }
 
 TEST_F(FrameIntake, bad_shot_turns_the_status_red_keeping_its_text) {
@@ -175,7 +175,7 @@ TEST_F(FrameIntake, any_other_pipeline_failure_shows_cannot_detect_shot) {
     check_single_target(tick);
     EXPECT_EQ(window.status_text, "Cannot detect shot");
     EXPECT_EQ(window.status_colour, "red");
-    EXPECT_EQ(mw.connection_slip_counter, 0);
+    EXPECT_EQ(mw.target.connection_slip_counter, 0);
 }
 
 TEST_F(FrameIntake, serial_error_counts_a_slip_and_a_lost_connection_then_reconnects) {
@@ -183,10 +183,10 @@ TEST_F(FrameIntake, serial_error_counts_a_slip_and_a_lost_connection_then_reconn
     port->feed(frame_bytes(1));
     port->fail_next_read("device gone");
     check_single_target(tick);
-    EXPECT_EQ(mw.connection_error_counter, 1);
+    EXPECT_EQ(mw.target.connection_error_counter, 1);
     // The reopen succeeded at once: slips cleared, connection good again.
-    EXPECT_EQ(mw.connection_slip_counter, 0);
-    EXPECT_TRUE(mw.connection_status);
+    EXPECT_EQ(mw.target.connection_slip_counter, 0);
+    EXPECT_TRUE(mw.target.connection_status);
     EXPECT_EQ(factory.opens().size(), 1u);
     // The loss is shown at once, and goes with the reopen.
     EXPECT_EQ(window.calls, (Events{"on_connection_lost", "on_connection_restored"}));
@@ -197,8 +197,8 @@ TEST_F(FrameIntake, a_lost_port_is_shown_at_once_told_once_and_hidden_when_it_re
         SCOPED_TRACE(with_window ? "shooting window" : "main window");
         mw.practise_window = with_window ? &window : nullptr;
         mw.status = with_window ? AppStatus::PRACTISE : AppStatus::MAIN;
-        mw.connection_status = true;
-        mw.connection_error_counter = 0;
+        mw.target.connection_status = true;
+        mw.target.connection_error_counter = 0;
         window = RecordingShootingWindow{};
         view.info.clear();
         port->unplug();
@@ -209,16 +209,16 @@ TEST_F(FrameIntake, a_lost_port_is_shown_at_once_told_once_and_hidden_when_it_re
         EXPECT_EQ(window.connection_lost_shown, with_window);
         const std::size_t lines_after_loss = console.lines().size();
         for (int i = 2; i <= 60; ++i) check_serial(tick);
-        EXPECT_EQ(mw.connection_slip_counter, 60);
-        EXPECT_EQ(mw.connection_error_counter, 1);  // one loss, however many slips
-        EXPECT_FALSE(mw.connection_status);
+        EXPECT_EQ(mw.target.connection_slip_counter, 60);
+        EXPECT_EQ(mw.target.connection_error_counter, 1);  // one loss, however many slips
+        EXPECT_FALSE(mw.target.connection_status);
         // The ticks that follow, while the target stays away, add no console line.
         EXPECT_EQ(console.lines().size(), lines_after_loss);
 
         factory.allow("/dev/ttyUSB0");
         check_serial(tick);
-        EXPECT_EQ(mw.connection_slip_counter, 0);
-        EXPECT_TRUE(mw.connection_status);
+        EXPECT_EQ(mw.target.connection_slip_counter, 0);
+        EXPECT_TRUE(mw.target.connection_status);
         if (with_window) {
             EXPECT_FALSE(window.connection_lost_shown);
         } else {
@@ -230,7 +230,7 @@ TEST_F(FrameIntake, a_lost_port_is_shown_at_once_told_once_and_hidden_when_it_re
 TEST_F(FrameIntake, real_pipeline_locates_a_frame_and_acknowledges_it_once) {
     open_window();
     tick.shot_handler = when_shot_handler(mw, clock);
-    const auto fr = frame_for_shot(-12.5, 33.0, mw.cal_data[0], mw.f, 175);
+    const auto fr = frame_for_shot(-12.5, 33.0, mw.target.cal_data()[0], mw.target.f, 175);
     port->feed(fr.bytes());
     check_serial(tick);
     ASSERT_EQ(window.shots.size(), 1u);
@@ -239,8 +239,8 @@ TEST_F(FrameIntake, real_pipeline_locates_a_frame_and_acknowledges_it_once) {
     EXPECT_EQ(port->written_text(), Events{"e"});
 
     // A target in no family: the pipeline's bad shot reaches the poll's handling.
-    mw.fw_version = 1000;
-    port->feed(frame_for_shot(1, 1, mw.cal_data[0], mw.f, 175).bytes());
+    mw.target.fw_version = 1000;
+    port->feed(frame_for_shot(1, 1, mw.target.cal_data()[0], mw.target.f, 175).bytes());
     check_serial(tick);
     EXPECT_TRUE(console.contains("bad shot"));
     EXPECT_EQ(window.status_colour, "red");

@@ -37,7 +37,7 @@ class MatchShell : public StationShell {
 struct DialogStation {
     DialogStation() : main(Settings_data(data.data_dir())), shell(main) {
         ensure_qapplication();
-        main.fw_version = 1500;
+        main.target.fw_version = 1500;
     }
     TempDataDir data;
     MainWindow main;
@@ -70,7 +70,7 @@ TEST(MatchSettingsDialog, selection_writes_the_program_and_start_opens_the_match
 
 TEST(MatchSettingsDialog, a_target_outside_families_0_and_1_gets_an_empty_list) {
     DialogStation station;
-    station.main.fw_version = 2500;
+    station.main.target.fw_version = 2500;
     station.main.settings.match_discipline = "airrifle";
     QPointer<Match_settings> dialog = new Match_settings(station.main, station.shell);
     EXPECT_EQ(dialog->event_list()->count(), 0);

@@ -37,7 +37,7 @@ class PractiseSettingsTest : public ::testing::Test {
   protected:
     PractiseSettingsTest() { ensure_qapplication(); }
     std::unique_ptr<Practise_settings> open(std::uint16_t fw_version, bool factory_mode) {
-        mw.fw_version = fw_version;
+        mw.target.fw_version = fw_version;
         mw.settings.factory_mode = factory_mode;
         auto dialog = std::make_unique<Practise_settings>(mw, opener);
         dialog->show();

@@ -93,7 +93,7 @@ class RangeMasterEndToEnd : public ::testing::Test {
     void start_station() {
         station->start();
         ASSERT_TRUE(run_until([&] { return station->connection_done(); }, 30s));
-        ASSERT_TRUE(mw().connection_status);
+        ASSERT_TRUE(mw().target.connection_status);
         if (settings().allow_ip) {
             ASSERT_TRUE(run_until([&] { return mw().listener_running.load(); }));
         }

@@ -259,7 +259,7 @@ TEST_F(SettingsWindowTest, update_calibration_asks_first_and_keeps_the_calibrati
               std::vector<std::string>{"Warning|Replace current calibration data ?"});
     prompter.confirm = true;
     click("UPDATE CALIBRATION");  // no target to send it to
-    EXPECT_EQ(station->mainwindow().cal, CalibrationRecord{});
+    EXPECT_EQ(station->mainwindow().target.calibration(), CalibrationRecord{});
     ASSERT_EQ(prompter.shown.size(), 3U);
     EXPECT_NE(prompter.shown[2].find("not sent"), std::string::npos) << prompter.shown[2];
 }

@@ -113,7 +113,7 @@ TEST_F(ShootingOnTarget, the_main_window_shows_the_target_it_found) {
     EXPECT_EQ(main.info_label()->text(), "Connected");
     EXPECT_TRUE(main.info_label()->styleSheet().contains("green"));
     EXPECT_EQ(main.target_label()->text(), "Halvik Pica");  // the firmware family of version 20
-    EXPECT_EQ(station->mainwindow().fw_version, 20);
+    EXPECT_EQ(station->mainwindow().target.fw_version, 20);
     EXPECT_TRUE(target->count("g") >= 1 && target->count("c") >= 1);
 }
 
@@ -385,7 +385,7 @@ TEST_F(ShootingOnTarget, diagnostics_show_the_target_and_calibrate_its_temperatu
         return 0;
     });
     start_station();
-    ASSERT_EQ(station->mainwindow().cal.cal_temp, 175);
+    ASSERT_EQ(station->mainwindow().target.calibration().cal_temp, 175);
     button_with_text(*windows.main_window(), "SETTINGS")->click();
     auto* settings = visible_top_level<Settings>();
     ASSERT_NE(settings, nullptr);
@@ -410,7 +410,7 @@ TEST_F(ShootingOnTarget, diagnostics_show_the_target_and_calibrate_its_temperatu
     prompter.reals = {25.0};
     button_with_text(*window, "CALIBRATE TEMP")->click();
     EXPECT_EQ(prompter.asked.back(), "Temperature|Target true temperature");
-    EXPECT_EQ(station->mainwindow().cal.cal_temp, 187);
+    EXPECT_EQ(station->mainwindow().target.calibration().cal_temp, 187);
     EXPECT_TRUE(console.contains("new cal_temp:187"));
     EXPECT_EQ(window->temperature_label()->text(), "Temperature:25.08");
     ASSERT_TRUE(run_until(

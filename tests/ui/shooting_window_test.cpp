@@ -48,10 +48,10 @@ struct UiStation {
         ensure_qapplication();
         main.discipline = "airrifle";
         main.decimals = true;
-        main.fw_version = 10;
+        main.target.fw_version = 10;
         main.status = AppStatus::PRACTISE;
-        main.ser.push_back(port);
-        main.connection_status = true;
+        main.target.attach(port);
+        main.target.connection_status = true;
         main.settings.shooter_name = "Anna Example";
         main.settings.club_name = "Lakeside Rifle Club";
         services.speaker = &speaker;

@@ -58,9 +58,8 @@ class StationOn : public ::testing::Test {
     // A port at index 0 as the connection procedure leaves it.
     std::shared_ptr<FakeSerialPort> connect_port(Station& s) {
         auto port = factory.add("/dev/ttyUSB0");
-        s.mainwindow().ser = {port};
-        s.mainwindow().port_name = "/dev/ttyUSB0";
-        s.mainwindow().connection_status = true;
+        s.mainwindow().target.attach(port, "/dev/ttyUSB0");
+        s.mainwindow().target.connection_status = true;
         return port;
     }
 

@@ -32,7 +32,7 @@ TEST(StationOnTargetUi, key_r_opens_practice_and_a_fired_shot_is_scored) {
                         windows);
         station.start();
         ASSERT_TRUE(run_until([&] { return station.connection_done(); }, 30000));
-        ASSERT_EQ(station.mainwindow().connection_status, true);
+        ASSERT_EQ(station.mainwindow().target.connection_status, true);
 
         station.key_pressed("r");
         auto* window = qobject_cast<ShootingWindow*>(windows.shooting_window());

@@ -22,11 +22,11 @@ class StationTest : public StationOn<RecordingStationWindows> {
 TEST_F(StationTest, start_up_without_a_target_shows_no_target_and_starts_no_listeners) {
     Station& s = make_station();
     s.mainwindow().settings.calibrated = true;  // start-up resets both
-    s.mainwindow().fw_version = 1500;
+    s.mainwindow().target.fw_version = 1500;
     s.start_window();
     EXPECT_EQ(windows.events, std::vector<std::string>{"build"});
     EXPECT_FALSE(s.mainwindow().settings.calibrated);
-    EXPECT_EQ(s.mainwindow().fw_version, 0);
+    EXPECT_EQ(s.mainwindow().target.fw_version, 0);
     EXPECT_EQ(s.mainwindow().view, &windows.view);
     s.connect_and_start_ticks();
     EXPECT_EQ(windows.view.info_labels,
@@ -116,7 +116,7 @@ TEST_F(StationTest, shutdown_closes_the_target_port) {
     auto port = connect_port(s);
     s.on_closing();
     EXPECT_FALSE(port->is_open());
-    EXPECT_TRUE(s.mainwindow().ser.empty());
+    EXPECT_EQ(s.mainwindow().target.port_count(), 0u);
     EXPECT_EQ(line_index(console, "no serial"), -1);
     EXPECT_GE(line_index(console, "byebye"), 0);
 }

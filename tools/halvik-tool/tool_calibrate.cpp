@@ -150,12 +150,12 @@ int run_calibration(const Options& o) {
         return 1;
     }
     MainWindow mw(fresh_settings("calibrate"));
-    mw.fw_version = o.fw_version;
-    mw.f = timer_rate_for_version(o.fw_version, kDefaultTimerRate);
+    mw.target.fw_version = o.fw_version;
+    mw.target.f = timer_rate_for_version(o.fw_version, kDefaultTimerRate);
     if (o.start_cal) {
         const auto start = calibration_option("calibrate", *o.start_cal);
         if (!start) return 1;
-        mw.cal = *start;
+        mw.target.set_calibration(*start);
     }
     SelfCalibrationIO io(mw);
     TerminalPrompter terminal;
