@@ -65,7 +65,7 @@ const std::vector<general_match::KeyBinding>& general_match::key_table() {
              }
              MainWindow& mw = w.context_.mainwindow;
              if (mw.settings.timer && w.match_part_) w.match_part_->start_load_timer();
-             if (mw.settings.voice && mw.fw_version < 1000) w.session_->say_last_score();
+             if (mw.settings.voice && mw.target.fw_version < 1000) w.session_->say_last_score();
          }},
         {"l", "light on/off", [](general_match& w) { w.session_->toggle_light(); }},
         {"L", "list of line shots",
