@@ -16,9 +16,9 @@
 #include "core/clock.h"
 #include "core/main_window.h"
 #include "core/prompter.h"
+#include "session/station_shell.h"
 #include "support/cancelling_prompter.h"
 #include "ui/shooting_window.h"
-#include "session/station_shell.h"
 
 namespace halvik {
 namespace {

@@ -16,7 +16,7 @@ namespace halvik {
 namespace {
 
 // The search tolerance of the replay by firmware family.
-double replay_treshold(std::uint16_t fw_version) {
+double replay_threshold(std::uint16_t fw_version) {
     const auto family = firmware_family(fw_version);
     if (family && family->number == 0) return 0.05;
     if (family && family->number == 1) return 0.2;
@@ -50,7 +50,7 @@ void self_calibrate::reprint_practise(SessionParent& window) {
     ShootingWindowLink& link = fresh.link();
     const CalibrationRecord working = mw.target.calibration();
     const CalibrationRecord factors = candidate();
-    const double treshold = replay_treshold(mw.target.fw_version);
+    const double treshold = replay_threshold(mw.target.fw_version);
     int rejected = 0;
 
     for (std::size_t i = 0; i < rawdata.size(); ++i) {

@@ -5,7 +5,7 @@
 namespace halvik {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Seconds since an arbitrary epoch (production: the Unix epoch, wall time).
     virtual double now() = 0;

@@ -72,8 +72,8 @@ struct CalibrationRecord {
     double v = 344;  // m/s at the calibration temperature
     double vx_13 = 1.0;
     double vx_24 = 1.0;
-    double offset_13 = 0;  // mm
-    double offset_24 = 0;  // mm
+    double offset_13 = 0;   // mm
+    double offset_24 = 0;   // mm
     double cal_temp = 175;  // ADC counts that stand for 22 degrees C
 
     static constexpr int kCount = 14;

@@ -15,18 +15,18 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The port reported an error, the device is gone, or a write timed out.
 class SerialError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Opening failed because the user may not use the device (Linux: not in the dialout group).
 class SerialPermissionError : public SerialError {
-public:
+  public:
     using SerialError::SerialError;
 };
 
 class SerialPort {
-public:
+  public:
     virtual ~SerialPort() = default;
     virtual std::string name() const = 0;
     virtual bool is_open() const = 0;
@@ -48,7 +48,7 @@ public:
     }
     void send(const std::string& text) { send(Bytes(text.begin(), text.end())); }
 
-private:
+  private:
     std::mutex write_mutex_;
 };
 
@@ -62,7 +62,7 @@ struct PortSettings {
 
 // Opens ports by name (production: QSerialPort; tests: a fake or a pty).
 class SerialPortFactory {
-public:
+  public:
     virtual ~SerialPortFactory() = default;
     // Throws SerialError (or SerialPermissionError) when the port cannot be opened.
     virtual std::shared_ptr<SerialPort> open(const std::string& name,

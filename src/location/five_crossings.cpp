@@ -52,14 +52,14 @@ std::array<std::optional<Point>, 4> side_crossings(const CalibrationRecord& c,
 }
 
 FiveCrossings five_crossings(const CalibrationRecord& cal, const PathDifferences& s,
-                             double main_treshold, double side_treshold, bool refine) {
+                             double main_threshold, double side_threshold, bool refine) {
     FiveCrossings result;
-    result.main = main_crossing(cal, s, main_treshold);
+    result.main = main_crossing(cal, s, main_threshold);
     if (!result.main) {
         return result;
     }
     if (refine) {
-        const auto refined = refine_main_crossing(cal, s, *result.main, main_treshold);
+        const auto refined = refine_main_crossing(cal, s, *result.main, main_threshold);
         if (refined) {
             result.main = refined->position;
             result.refinement_residual = refined->residual;
@@ -67,7 +67,7 @@ FiveCrossings five_crossings(const CalibrationRecord& cal, const PathDifferences
             result.refinement_failed = true;
         }
     }
-    result.sides = side_crossings(cal, s, side_treshold);
+    result.sides = side_crossings(cal, s, side_threshold);
     for (const auto& side : result.sides) {
         if (!side) {
             return result;

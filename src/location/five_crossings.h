@@ -66,10 +66,10 @@ struct FiveCrossings {
     std::optional<double> self_deviation;
 };
 
-// The main crossing with `main_treshold`; when it exists, the side crossings with
-// `side_treshold` and the self deviation. Without a main crossing no side crossing is tried.
+// The main crossing with `main_threshold`; when it exists, the side crossings with
+// `side_threshold` and the self deviation. Without a main crossing no side crossing is tried.
 // With `refine` the main crossing is refined before the self deviation is formed from it.
 FiveCrossings five_crossings(const CalibrationRecord& cal, const PathDifferences& s,
-                             double main_treshold, double side_treshold, bool refine = false);
+                             double main_threshold, double side_threshold, bool refine = false);
 
 }  // namespace halvik

@@ -22,7 +22,7 @@ using CandidatePair = std::array<Point, 2>;
 
 // Two captures that cannot be paired across the timer wrap, or an implausible frame.
 class BadShot : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

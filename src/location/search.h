@@ -9,13 +9,13 @@
 
 namespace halvik {
 
-std::optional<Point> cross_point(double Ax, double Ay, double Bx, double By, double Sab,
-                                 double Cx, double Cy, double Dx, double Dy, double Scd,
-                                 double treshold, bool debug = false);
+std::optional<Point> cross_point(double Ax, double Ay, double Bx, double By, double Sab, double Cx,
+                                 double Cy, double Dx, double Dy, double Scd, double treshold,
+                                 bool debug = false);
 
 struct LinEstimate {
-    std::string direction;  // two letters, "p" or "n": first branch, then second
-    int pairing = 0;        // 0..3
+    std::string direction;     // two letters, "p" or "n": first branch, then second
+    int pairing = 0;           // 0..3
     std::string closer_curve;  // "P1" or "P2"
     double x = 0;
     double y = 0;

@@ -30,7 +30,7 @@ void PhaseMachine::run_phases() {
     }
 
     // Every later step works on the open window; it may have been opened by step 1.
-    MatchWindow* match = open_match_window(mw);
+    WindowPhases* match = open_match_window(mw);
     if (!match) return;
     general_match& window = match->window();
     auto elapsed = [&] { return static_cast<int>(std::floor(clock_.now() - window.start_time)); };

@@ -23,32 +23,32 @@ std::string shots_done_text(int shots) {
 
 }  // namespace
 
-MatchWindow::MatchWindow(general_match& window)
+WindowPhases::WindowPhases(general_match& window)
     : window_(window), log_(window.mainwindow().settings.data_dir()) {}
 
-MainWindow& MatchWindow::main() {
+MainWindow& WindowPhases::main() {
     return window_.mainwindow();
 }
 
-AppStatus MatchWindow::status() {
+AppStatus WindowPhases::status() {
     return main().status.load();
 }
 
-void MatchWindow::set_status(AppStatus status) {
+void WindowPhases::set_status(AppStatus status) {
     main().status = status;
 }
 
-int MatchWindow::elapsed_since(double start) {
+int WindowPhases::elapsed_since(double start) {
     return static_cast<int>(std::floor(window_.clock().now() - start));
 }
 
-void MatchWindow::send_note(const std::string& note) {
+void WindowPhases::send_note(const std::string& note) {
     if (main().settings.allow_ip) {
         window_.shell().send_note_to_server(note);
     }
 }
 
-void MatchWindow::send_to_target(const Bytes& command, const std::string& what) {
+void WindowPhases::send_to_target(const Bytes& command, const std::string& what) {
     MainWindow& mw = main();
     try {
         if (!mw.target.has_port()) {
@@ -62,7 +62,7 @@ void MatchWindow::send_to_target(const Bytes& command, const std::string& what) 
 
 // --- opening ---
 
-void MatchWindow::on_open() {
+void WindowPhases::on_open() {
     const Settings_data& settings = main().settings;
     if (!log_.init_log_file({settings.shooter_name, window_.day, window_.month, window_.year,
                              window_.discipline, settings.band_move_airpistol})) {
@@ -102,7 +102,7 @@ void MatchWindow::on_open() {
 
 // The shot was scored and stays scored: a log that cannot be written is told as what it is,
 // not as a shot that could not be detected.
-void MatchWindow::log_shot() {
+void WindowPhases::log_shot() {
     try {
         log_.update_log_file(window_.session(), window_.last_shot_accuracy, window_.last_temp,
                              status());
@@ -111,7 +111,7 @@ void MatchWindow::log_shot() {
     }
 }
 
-void MatchWindow::log_exit() {
+void WindowPhases::log_exit() {
     try {
         log_.update_log_file_on_exit(main());
     } catch (const MatchLogError& e) {
@@ -119,14 +119,14 @@ void MatchWindow::log_exit() {
     }
 }
 
-void MatchWindow::tell_log_failure(const std::string& what) {
+void WindowPhases::tell_log_failure(const std::string& what) {
     console::line("Match log not written: " + what);
     main().write_failures.report(WriteKind::match_log, "Cannot write the match log");
 }
 
 // --- checks after a shot or a miss ---
 
-void MatchWindow::after_shot() {
+void WindowPhases::after_shot() {
     const int n = window_.session().shot_counter;
     const int N = main().settings.match_shots;
     if (status() == AppStatus::MATCH && n >= N) {
@@ -151,7 +151,7 @@ void MatchWindow::after_shot() {
     }
 }
 
-void MatchWindow::after_miss() {
+void WindowPhases::after_miss() {
     const int n = window_.session().shot_counter;
     const int N = main().settings.match_shots;
     if (status() == AppStatus::MATCH && n >= N) {
@@ -165,7 +165,7 @@ void MatchWindow::after_miss() {
 
 // --- buttons ---
 
-bool MatchWindow::on_button(Button button) {
+bool WindowPhases::on_button(Button button) {
     switch (button) {
         case Button::StartSighters:
             start_sighters_standalone();
@@ -204,7 +204,7 @@ bool MatchWindow::on_button(Button button) {
 
 // --- standalone transitions ---
 
-void MatchWindow::start_sighters_standalone() {
+void WindowPhases::start_sighters_standalone() {
     set_status(AppStatus::MATCH_SIGHTERS);
     window_.start_time = window_.clock().now();
     window_.hide(Element::StartSightersButton);
@@ -213,7 +213,7 @@ void MatchWindow::start_sighters_standalone() {
     send_note("sighters started");
 }
 
-void MatchWindow::wait_for_start_standalone() {
+void WindowPhases::wait_for_start_standalone() {
     set_status(AppStatus::MATCH_WAIT_START);
     window_.hide(Element::EndSightersButton);
     window_.hide(Element::TargetButtons);
@@ -222,7 +222,7 @@ void MatchWindow::wait_for_start_standalone() {
     leave_sighting();
 }
 
-void MatchWindow::leave_sighting() {
+void WindowPhases::leave_sighting() {
     MainWindow& mw = main();
     if (mw.target.has_port()) {
         try {
@@ -241,48 +241,48 @@ void MatchWindow::leave_sighting() {
     window_.clear_score_labels();
 }
 
-void MatchWindow::start_match_standalone() {
+void WindowPhases::start_match_standalone() {
     set_status(AppStatus::MATCH);
     window_.hide(Element::StartMatchButton);
     window_.start_time = window_.clock().now();
     send_note("match started");
 }
 
-void MatchWindow::match_ended_standalone() {
+void WindowPhases::match_ended_standalone() {
     window_.show(Element::MatchEndedSign);
 }
 
 // --- range-master transitions ---
 
-void MatchWindow::start_sighters() {
+void WindowPhases::start_sighters() {
     set_status(AppStatus::IP_MATCH_SIGHTERS);
     window_.start_time = window_.clock().now();
     window_.hide(Element::CommandSign);
     window_.set_text(Element::ShooterCommandButton, "STOP \nSIGHTERS");
 }
 
-void MatchWindow::wait_for_start() {
+void WindowPhases::wait_for_start() {
     window_.hide(Element::SighterMark);
     window_.show(Element::CommandSign);
     window_.set_text(Element::ShooterCommandButton, "START \nMATCH");
     leave_sighting();
 }
 
-void MatchWindow::start_match() {
+void WindowPhases::start_match() {
     set_status(AppStatus::IP_MATCH);
     window_.hide(Element::CommandSign);
     window_.start_time = window_.clock().now();
     window_.set_text(Element::ShooterCommandButton, "STOP \nMATCH");
 }
 
-void MatchWindow::match_ended() {
+void WindowPhases::match_ended() {
     window_.show(Element::CommandSign);
     window_.hide(Element::ShooterCommandButton);
 }
 
 // --- the shooter's buttons ---
 
-void MatchWindow::shooter_command() {
+void WindowPhases::shooter_command() {
     ListenerCommand command = ListenerCommand::NOTHING;
     switch (status()) {
         case AppStatus::IP_MATCH_WAIT_SIGHTERS:
@@ -306,14 +306,14 @@ void MatchWindow::shooter_command() {
     window_.shell().send_status_to_master();
 }
 
-void MatchWindow::extra_shot() {
+void WindowPhases::extra_shot() {
     Settings_data& settings = main().settings;
     settings.match_shots += 1;
     window_.prompter().warning("Adding shot",
                                "Match shots now:" + std::to_string(settings.match_shots));
 }
 
-void MatchWindow::changeover_sighters() {
+void WindowPhases::changeover_sighters() {
     window_.hide(Element::ShotsDoneSign);
     if (!window_.sighters_practise) {
         window_.sighters_practise = true;
@@ -337,14 +337,14 @@ void MatchWindow::changeover_sighters() {
 
 // --- timer programs ---
 
-std::string MatchWindow::timer_description() const {
+std::string WindowPhases::timer_description() const {
     if (!description_changed_) {
         return program_name + ", loadtime=" + std::to_string(load_time) + "s";
     }
     return program_name + ". Load time " + std::to_string(load_time) + " s";
 }
 
-void MatchWindow::select_program() {
+void WindowPhases::select_program() {
     const auto& programs = timer_programs();
     int current = 0;
     for (std::size_t i = 0; i < programs.size(); ++i) {
@@ -358,7 +358,7 @@ void MatchWindow::select_program() {
     window_.set_text(Element::TimerDescription, timer_description());
 }
 
-void MatchWindow::set_load_time() {
+void WindowPhases::set_load_time() {
     if (auto value = window_.prompter().ask_integer("Change load time", "Set load delay in seconds",
                                                     load_time, 0, 3600)) {
         load_time = *value;
@@ -367,11 +367,11 @@ void MatchWindow::set_load_time() {
     window_.set_text(Element::TimerDescription, timer_description());
 }
 
-void MatchWindow::stop_program() {
+void WindowPhases::stop_program() {
     send_to_target(timer_program_command(0), "Timer program stop");
 }
 
-void MatchWindow::start_load_timer() {
+void WindowPhases::start_load_timer() {
     window_.set_text(Element::Countdown, std::to_string(load_time));
     window_.show(Element::Countdown);
     window_.set_time_text(elapsed_text(0));  // the one time format of the window
@@ -384,7 +384,7 @@ void MatchWindow::start_load_timer() {
     set_status(AppStatus::LOAD_TIMER);
 }
 
-void MatchWindow::load_timer_step() {
+void WindowPhases::load_timer_step() {
     const int remaining = load_time - elapsed_since(load_time_start);
     window_.set_text(Element::Countdown, std::to_string(remaining));
     if (remaining > 0) return;
@@ -407,7 +407,7 @@ void MatchWindow::load_timer_step() {
 
 // --- a resumed session ---
 
-void MatchWindow::restore_phase(AppStatus phase) {
+void WindowPhases::restore_phase(AppStatus phase) {
     // The elements each transition leaves, without its notes, commands and clearing.
     switch (phase) {
         case AppStatus::MATCH_SIGHTERS:
@@ -461,14 +461,14 @@ void MatchWindow::restore_phase(AppStatus phase) {
 
 WindowMatchPartFactory match_window_part_factory() {
     return [](general_match& window) -> std::unique_ptr<WindowMatchPart> {
-        return std::make_unique<MatchWindow>(window);
+        return std::make_unique<WindowPhases>(window);
     };
 }
 
-MatchWindow* open_match_window(MainWindow& mainwindow) {
+WindowPhases* open_match_window(MainWindow& mainwindow) {
     auto* window = dynamic_cast<general_match*>(mainwindow.practise_window);
     if (!window || window->closed()) return nullptr;
-    return dynamic_cast<MatchWindow*>(window->match_part());
+    return dynamic_cast<WindowPhases*>(window->match_part());
 }
 
 }  // namespace halvik

@@ -11,9 +11,9 @@
 
 namespace halvik {
 
-class MatchWindow : public WindowMatchPart {
+class WindowPhases : public WindowMatchPart {
   public:
-    explicit MatchWindow(general_match& window);
+    explicit WindowPhases(general_match& window);
 
     // --- WindowMatchPart ---
     void on_open() override;
@@ -79,6 +79,6 @@ class MatchWindow : public WindowMatchPart {
 WindowMatchPartFactory match_window_part_factory();
 
 // The match part of the open shooting window, or none.
-MatchWindow* open_match_window(MainWindow& mainwindow);
+WindowPhases* open_match_window(MainWindow& mainwindow);
 
 }  // namespace halvik

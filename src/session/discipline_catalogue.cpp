@@ -210,9 +210,9 @@ constexpr std::array<std::string_view, 2> kFamily2Order = {"biathlon", "debug"};
 constexpr std::array<std::string_view, 2> kFamily3Order = {"", "debug"};
 
 template <std::size_t N>
-std::vector<PractiseListLine> lines_of(const std::array<std::string_view, N>& order,
+std::vector<PracticeListLine> lines_of(const std::array<std::string_view, N>& order,
                                        bool with_precision_pistol) {
-    std::vector<PractiseListLine> lines;
+    std::vector<PracticeListLine> lines;
     for (std::string_view id : order) {
         if (id.empty()) {
             if (with_precision_pistol) {
@@ -221,7 +221,7 @@ std::vector<PractiseListLine> lines_of(const std::array<std::string_view, N>& or
             continue;
         }
         const DisciplineEntry* entry = find_discipline(id);
-        lines.push_back({std::string(entry->practise_entry), std::string(id)});
+        lines.push_back({std::string(entry->practice_entry), std::string(id)});
     }
     return lines;
 }
@@ -266,7 +266,7 @@ std::optional<int> detection_threshold(ThresholdPolicy policy, const Settings_da
     return std::nullopt;  // the target keeps the threshold it has
 }
 
-bool practise_decimals(const DisciplineEntry& entry, const Settings_data& settings) {
+bool practice_decimals(const DisciplineEntry& entry, const Settings_data& settings) {
     switch (entry.decimals) {
         case DecimalsSource::AIRPISTOL:
             return settings.airpistol_decimals;
@@ -289,7 +289,7 @@ bool match_decimals(std::string_view identifier, const Settings_data& settings) 
 std::string discipline_display_name(std::string_view identifier) {
     if (identifier == "50m_3positions") return "50m RIFLE 3 POSITIONS";
     const DisciplineEntry* entry = find_discipline(identifier);
-    if (entry && !entry->practise_entry.empty()) return std::string(entry->practise_entry);
+    if (entry && !entry->practice_entry.empty()) return std::string(entry->practice_entry);
     return std::string(identifier);
 }
 
@@ -312,7 +312,7 @@ int saved_discipline_code(std::string_view identifier) {
     return entry ? entry->saved_code : 6;
 }
 
-std::vector<PractiseListLine> practise_list(std::uint16_t fw_version, bool factory_mode) {
+std::vector<PracticeListLine> practice_list(std::uint16_t fw_version, bool factory_mode) {
     const std::optional<FirmwareFamily> family = firmware_family(fw_version);
     if (!family) return {};
     switch (family->number) {

@@ -48,8 +48,8 @@ struct DisciplineEntry {
     std::string_view face_class;
     double caliber = 4.5;  // mm
     ThresholdPolicy threshold = ThresholdPolicy::S;
-    std::string_view practise_entry;  // empty: matches only
-    unsigned practise_families = 0;
+    std::string_view practice_entry;  // empty: matches only
+    unsigned practice_families = 0;
     DecimalsSource decimals = DecimalsSource::NONE;
     OpeningChanges changes;
     double zoom = 1.0;                   // on a window at least 1400 pixels wide
@@ -72,7 +72,7 @@ std::optional<int> detection_threshold(ThresholdPolicy policy, const Settings_da
                                        std::uint16_t fw_version);
 
 // Decimal scoring of a practice in this discipline.
-bool practise_decimals(const DisciplineEntry& entry, const Settings_data& settings);
+bool practice_decimals(const DisciplineEntry& entry, const Settings_data& settings);
 // Decimal scoring of a match (standalone or remote) in this discipline.
 bool match_decimals(std::string_view identifier, const Settings_data& settings);
 
@@ -88,12 +88,12 @@ int autosave_discipline_code(std::string_view identifier);
 int saved_discipline_code(std::string_view identifier);
 
 // One line of the practice list: its text and the identifier it selects.
-struct PractiseListLine {
+struct PracticeListLine {
     std::string text;
     std::string identifier;
 };
 // The practice list for a target of this firmware version, in display order.
-std::vector<PractiseListLine> practise_list(std::uint16_t fw_version, bool factory_mode);
+std::vector<PracticeListLine> practice_list(std::uint16_t fw_version, bool factory_mode);
 
 // The list line that serves both the 25 m precision stage and the 50 m pistol.
 inline constexpr std::string_view kPrecisionPistolLine = "50m/25m PISTOL";

@@ -156,7 +156,7 @@ void general_match::write_header() {
 
 void general_match::create_buttons() {
     const Settings_data& settings = context_.mainwindow.settings;
-    const bool practise = is_practise();
+    const bool practice = is_practise();
     for (Element always :
          {Element::ShooterName, Element::ClubName, Element::Event, Element::Date,
           Element::LatestScore, Element::Total, Element::InnerTens, Element::Time,
@@ -166,16 +166,16 @@ void general_match::create_buttons() {
     }
     set_text(Element::QuitButton, "QUIT");
     set_text(Element::ResetButton, "RESET");
-    show(Element::ResetButton, practise);
+    show(Element::ResetButton, practice);
     set_text(Element::ReportButton, settings.bullet_test_mode ? "TEST \nREPORT" : "SAVE \nPDF");
     set_text(Element::ZoomOut, "-");
     set_text(Element::ZoomIn, "+");
     set_text(Element::Feed, "FEED");
     show(Element::Feed, debug());
     set_text(Element::SightersButton, "SIGHTERS\nON");
-    show(Element::SightersButton, practise && !debug());
+    show(Element::SightersButton, practice && !debug());
     set_text(Element::CenterGroupButton, "CENTER \nGROUP");
-    show(Element::CenterGroupButton, practise && settings.bullet_test_mode);
+    show(Element::CenterGroupButton, practice && settings.bullet_test_mode);
     show(Element::SighterMark, session_->sighters);
     set_text(Element::ConnectionLost, "Connection lost");
     hide(Element::ConnectionLost);

@@ -233,7 +233,7 @@ class general_match : public ShootingWindowLink, public SessionParent {
     std::string score_cell_text(double score) const;
     void remove_shot_dialog();
     void self_calibration(const std::string& mode);
-    void treshold_dialog();
+    void threshold_dialog();
     void connect_new_target();
     void leave(bool bullet_test_mode_off);
     void begin_journal();

@@ -56,7 +56,7 @@ const std::vector<general_match::KeyBinding>& general_match::key_table() {
              w.set_status_text("Trying to connect new target");
              w.connect_new_target();
          }},
-        {"T", "change detection treshold", [](general_match& w) { w.treshold_dialog(); }},
+        {"T", "change detection treshold", [](general_match& w) { w.threshold_dialog(); }},
         {"space", "say last score (with speech on); start the load timer (with the timer row)",
          [](general_match& w) {
              if (w.clock_paused()) {
@@ -234,7 +234,7 @@ void general_match::remove_shot_dialog() {
     session_->remove_shot_data(n);
 }
 
-void general_match::treshold_dialog() {
+void general_match::threshold_dialog() {
     auto value =
         context_.prompter.ask_integer("Change detection treshold", "New treshold (150-200)",
                                       session_->current_treshold, 150, 200);

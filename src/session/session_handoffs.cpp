@@ -135,11 +135,10 @@ void Session::report() {
         console::line("No report writer available");
         return;
     }
-    tell_report_outcome(
-        services_.reports->make_report({discipline, shots, all_shots, main().settings.shooter_name,
-                                        date, decimals, inner_ten_list, *filename,
-                                        line_shot_entries()}),
-        *filename);
+    tell_report_outcome(services_.reports->make_report(
+                            {discipline, shots, all_shots, main().settings.shooter_name, date,
+                             decimals, inner_ten_list, *filename, line_shot_entries()}),
+                        *filename);
 }
 
 void Session::bullet_test_report() {
@@ -180,11 +179,10 @@ void Session::print_shots() {
         positioned_scores.push_back(entries[i].score);
         positioned_lines.push_back(i < line_scores.size() ? line_scores[i].value_or("") : "");
     }
-    tell_report_outcome(
-        services_.reports->print_shots_report({title, positioned_scores, shots, *filename,
-                                               settings.printer_X, settings.printer_Y, caliber,
-                                               shot_covariances, positioned_lines}),
-        *filename);
+    tell_report_outcome(services_.reports->print_shots_report(
+                            {title, positioned_scores, shots, *filename, settings.printer_X,
+                             settings.printer_Y, caliber, shot_covariances, positioned_lines}),
+                        *filename);
 }
 
 }  // namespace halvik

@@ -34,7 +34,7 @@ class StationTargetHooks : public NewTargetHooks {
     StationTargetHooks(TickScheduler& scheduler, MainWindow& mw) : scheduler_(scheduler), mw_(mw) {}
     void cancel_pending_tick() override { scheduler_.cancel_tick(); }
     // The open window's session sends its current threshold to the new target.
-    void resend_treshold() override {
+    void resend_threshold() override {
         if (auto* window = dynamic_cast<SessionParent*>(mw_.practise_window)) {
             Session& session = window->session();
             // 0: the session never sent one, and the target keeps its own.
@@ -209,7 +209,7 @@ void Station::arm_open_window() {
     try {
         port->send(window_open_command());
         port->reset_input_buffer();
-        StationTargetHooks(devices_.scheduler, mw).resend_treshold();
+        StationTargetHooks(devices_.scheduler, mw).resend_threshold();
         mw.practise_window->set_status("Ready", "green");
         console::line("The open shooting window is armed");
     } catch (const SerialError& e) {

@@ -13,7 +13,7 @@
 #include "core/prompter.h"
 #include "core/settings_data.h"
 #include "session/general_match.h"
-#include "session/practise_opening.h"
+#include "session/practice_opening.h"
 #include "session/station_shell.h"
 #include "station/shot_handler.h"
 #include "target_link/target_link.h"
@@ -69,7 +69,7 @@ struct StationDevices {
 };
 
 class Station final : public StationShell,
-                      public PractiseWindowOpener,
+                      public PracticeWindowOpener,
                       public ConnectionProcedure,
                       public LightSender {
   public:
@@ -145,7 +145,7 @@ class Station final : public StationShell,
     void send_note_to_server(const std::string& note) override;
     void send_status_to_master() override;
 
-    // --- PractiseWindowOpener ---
+    // --- PracticeWindowOpener ---
     void hide_main_window() override;
     void open_shooting_window() override;
 

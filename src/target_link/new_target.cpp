@@ -18,7 +18,7 @@ std::string connect_new_target(TargetLink& link, NewTargetHooks& hooks) {
         if (!mw.target.connection_status || !mw.target.has_port()) {
             return "fail";
         }
-        hooks.resend_treshold();
+        hooks.resend_threshold();
         return "success";
     } catch (const std::exception& e) {
         console::printf("Connecting the new target failed: %s", e.what());

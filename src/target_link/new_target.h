@@ -14,7 +14,7 @@ class NewTargetHooks {
     // No tick may run until the shooting window schedules a new one.
     virtual void cancel_pending_tick() = 0;
     // set_target_treshold(current_treshold) of the session, to the new target.
-    virtual void resend_treshold() = 0;
+    virtual void resend_threshold() = 0;
 };
 
 // Returns "success" when a target answered and was read, otherwise "fail".

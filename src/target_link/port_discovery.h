@@ -9,7 +9,8 @@
 namespace halvik {
 
 // Probes one port; on "1" it becomes the target connection's port, its name goes to the
-// last-port file and the light is set. Never throws: a port that fails in any way is closed and skipped.
+// last-port file and the light is set. Never throws: a port that fails in any way is closed and
+// skipped.
 bool try_open_spesific_port(TargetLink& link, const std::string& port_name);
 
 // Probes the port named in "lastport.txt"; false when the file is missing or the probe fails.

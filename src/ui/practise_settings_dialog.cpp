@@ -8,7 +8,7 @@
 
 #include "core/console.h"
 #include "core/main_window.h"
-#include "session/practise_opening.h"
+#include "session/practice_opening.h"
 #include "station/entry_guard.h"
 
 namespace halvik {
@@ -22,12 +22,12 @@ QFont helvetica(int points) {
 
 }  // namespace
 
-Practise_settings::Practise_settings(MainWindow& mainwindow, PractiseWindowOpener& opener,
+Practise_settings::Practise_settings(MainWindow& mainwindow, PracticeWindowOpener& opener,
                                      QWidget* parent)
     : QWidget(parent),
       mainwindow_(mainwindow),
       opener_(opener),
-      lines_(practise_list(mainwindow.target.fw_version, mainwindow.settings.factory_mode)) {
+      lines_(practice_list(mainwindow.target.fw_version, mainwindow.settings.factory_mode)) {
     setWindowTitle("Practise settings");
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setGeometry(10, 1, 1000, 680);

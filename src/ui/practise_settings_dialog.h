@@ -14,12 +14,12 @@ class QPushButton;
 namespace halvik {
 
 class MainWindow;
-class PractiseWindowOpener;
+class PracticeWindowOpener;
 
 class Practise_settings : public QWidget {
     Q_OBJECT
   public:
-    Practise_settings(MainWindow& mainwindow, PractiseWindowOpener& opener,
+    Practise_settings(MainWindow& mainwindow, PracticeWindowOpener& opener,
                       QWidget* parent = nullptr);
 
     // A list line chosen: its identifier becomes `practise_discipline` (a line without one
@@ -32,12 +32,12 @@ class Practise_settings : public QWidget {
     QLineEdit* club_field() const { return club_; }
     QListWidget* list() const { return list_; }
     QPushButton* start_button() const { return start_; }
-    const std::vector<PractiseListLine>& lines() const { return lines_; }
+    const std::vector<PracticeListLine>& lines() const { return lines_; }
 
   private:
     MainWindow& mainwindow_;
-    PractiseWindowOpener& opener_;
-    std::vector<PractiseListLine> lines_;
+    PracticeWindowOpener& opener_;
+    std::vector<PracticeListLine> lines_;
     QLineEdit* name_ = nullptr;
     QLineEdit* club_ = nullptr;
     QListWidget* list_ = nullptr;

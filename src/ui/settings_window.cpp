@@ -461,11 +461,11 @@ std::optional<std::string> Settings::take_over_fields() {
     if (!band || !in_range(kBandMoveRange, *band))
         return "\"Band move value 0-9\" must be a whole number from 0 to 9";
     s.band_move_airpistol = *band;
-    const auto treshold = parse_integer(text(TRESHOLD));
-    if (!treshold || !in_range(kSensitivityRange, *treshold)) {
+    const auto threshold = parse_integer(text(THRESHOLD));
+    if (!threshold || !in_range(kSensitivityRange, *threshold)) {
         return "\"Detection treshold 0-255\" must be a whole number from 0 to 255";
     }
-    s.sensitivity = *treshold;
+    s.sensitivity = *threshold;
     return std::nullopt;
 }
 

@@ -32,7 +32,7 @@ class Settings : public QWidget {
     explicit Settings(Station& station, QWidget* parent = nullptr);
 
     // The entry fields in the order they are taken over.
-    enum Field { NAME, CLUB, SERIES, SERVER_IP, LANE, SCALE, BAND_MOVE, TRESHOLD, FIELD_COUNT };
+    enum Field { NAME, CLUB, SERIES, SERVER_IP, LANE, SCALE, BAND_MOVE, THRESHOLD, FIELD_COUNT };
     QLineEdit* field(Field f) const { return fields_.at(static_cast<std::size_t>(f)); }
     QLabel* light_display() const { return light_display_; }
     QPushButton* button(const QString& text) const;

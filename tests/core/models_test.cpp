@@ -18,7 +18,8 @@ TEST(AppStatus, values_are_the_strings_sent_to_the_range_master) {
         const std::string value(to_string(status));
         EXPECT_FALSE(value.empty());
         EXPECT_TRUE(seen.insert(value).second) << value;
-        const bool remote = status >= AppStatus::IP_MATCH_WAIT_SIGHTERS && status <= AppStatus::IP_MATCH_ENDED;
+        const bool remote =
+            status >= AppStatus::IP_MATCH_WAIT_SIGHTERS && status <= AppStatus::IP_MATCH_ENDED;
         EXPECT_EQ(is_remote_match(status), remote) << value;
     }
 }

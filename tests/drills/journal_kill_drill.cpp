@@ -20,11 +20,11 @@
 #include "core/console.h"
 #include "core/main_window.h"
 #include "firmware_model.h"
-#include "station/when_shot.h"
 #include "protocol/shot_frame.h"
 #include "session/general_match.h"
 #include "session/general_match_fakes.h"
 #include "session/session_journal.h"
+#include "station/when_shot.h"
 #include "support/fake_serial_port.h"
 #include "support/virtual_clock.h"
 

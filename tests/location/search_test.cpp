@@ -206,7 +206,7 @@ TEST(CrossPoint, matches_the_plain_transcription_bit_for_bit) {
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> coord(-120, 120);
     std::uniform_real_distribution<double> jitter(-3, 3);
-    const double tresholds[] = {0.05, 0.1, 0.15, 0.2, 0.4, 0.8};
+    const double thresholds[] = {0.05, 0.1, 0.15, 0.2, 0.4, 0.8};
     testing::ConsoleCapture console;  // widening lines
     for (int i = 0; i < 3000; ++i) {
         CalibrationRecord c = kDefault;
@@ -215,7 +215,7 @@ TEST(CrossPoint, matches_the_plain_transcription_bit_for_bit) {
             c.M3x += jitter(rng), c.M3y += jitter(rng), c.M4x += jitter(rng), c.M4y += jitter(rng);
         }
         const auto s = exact_differences(kDefault, {coord(rng), coord(rng)});
-        const double t = tresholds[i % 6];
+        const double t = thresholds[i % 6];
         // All five pairings, as the live pipeline runs them.
         const double args[5][10] = {
             {c.M1x, c.M1y, c.M3x, c.M3y, s.S13, c.M2x, c.M2y, c.M4x, c.M4y, s.S24},
@@ -257,7 +257,7 @@ TEST(CrossPoint, gives_the_recorded_bits_on_many_frames) {
     std::uniform_real_distribution<double> jitter(-2, 2);
     const double count_mm = 343000.0 / kDefaultTimerRate;  // sound's way in one timer count
     auto counted = [&](double mm) { return std::round(mm / count_mm) * count_mm; };
-    const double tresholds[] = {0.05, 0.1, 0.2, 0.4};
+    const double thresholds[] = {0.05, 0.1, 0.2, 0.4};
     testing::ConsoleCapture console;  // widening lines
     BitHash hash;
     int found = 0, missing = 0;
@@ -267,7 +267,7 @@ TEST(CrossPoint, gives_the_recorded_bits_on_many_frames) {
         c.M3x += jitter(rng), c.M3y += jitter(rng), c.M4x += jitter(rng), c.M4y += jitter(rng);
         auto s = exact_differences(kDefault, {coord(rng), coord(rng)});
         for (double* d : {&s.S12, &s.S13, &s.S14, &s.S23, &s.S24, &s.S34}) *d = counted(*d);
-        const double t = tresholds[i % 4];
+        const double t = thresholds[i % 4];
         const double args[5][10] = {
             {c.M1x, c.M1y, c.M3x, c.M3y, s.S13, c.M2x, c.M2y, c.M4x, c.M4y, s.S24},
             {c.M1x, c.M1y, c.M2x, c.M2y, s.S12, c.M2x, c.M2y, c.M3x, c.M3y, s.S23},

@@ -133,8 +133,8 @@ class MatchScenario : public ShootingStation {
     AppStatus status() const { return main.status.load(); }
     ListenerCommand pending() const { return main.listener_command.load(); }
     int counted() { return session().shot_counter; }
-    MatchWindow& match() {
-        MatchWindow* part = open_match_window(main);
+    WindowPhases& match() {
+        WindowPhases* part = open_match_window(main);
         EXPECT_NE(part, nullptr);
         return *part;
     }

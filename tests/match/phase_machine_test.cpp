@@ -23,8 +23,8 @@ struct MatchStation : ShootingStation {
         main.settings.match_shots = 5;
     }
     general_match& open_match() { return open(reopen_with); }
-    MatchWindow& match() {
-        MatchWindow* part = open_match_window(main);
+    WindowPhases& match() {
+        WindowPhases* part = open_match_window(main);
         EXPECT_NE(part, nullptr);
         return *part;
     }
@@ -400,7 +400,7 @@ TEST(LoadTimer, countdown_starts_the_program_and_returns_to_the_saved_phase) {
     MatchStation station("airpistol", AppStatus::PRACTISE);
     station.main.settings.timer = true;
     station.open_match();
-    MatchWindow& match = station.match();
+    WindowPhases& match = station.match();
     EXPECT_EQ(station.view().text(Element::TimerDescription), "Rapid series (5x3s), loadtime=60s");
     station.prompter.integers.push_back(5);
     station.press(Button::SetLoadTime);

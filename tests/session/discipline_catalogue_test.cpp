@@ -4,7 +4,7 @@
 
 #include "core/main_window.h"
 #include "faces/target_face.h"
-#include "session/practise_opening.h"
+#include "session/practice_opening.h"
 #include "support/console_capture.h"
 #include "support/fake_serial_port.h"
 #include "support/temp_data_dir.h"
@@ -17,7 +17,7 @@ struct RowCase {
     std::string face_class;
     double caliber;
     ThresholdPolicy policy;
-    std::string practise_entry;
+    std::string practice_entry;
 };
 
 class CatalogueRows : public ::testing::TestWithParam<RowCase> {};
@@ -29,7 +29,7 @@ TEST_P(CatalogueRows, row_selects_face_calibre_threshold_and_list_entry) {
     EXPECT_EQ(entry->face_class, c.face_class);
     EXPECT_DOUBLE_EQ(entry->caliber, c.caliber);
     EXPECT_EQ(entry->threshold, c.policy);
-    EXPECT_EQ(entry->practise_entry, c.practise_entry);
+    EXPECT_EQ(entry->practice_entry, c.practice_entry);
     // The name must be one the face registry knows, or the session cannot open.
     EXPECT_NE(make_face(entry->face_class), nullptr) << entry->face_class;
 }
@@ -119,10 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ThresholdCase{"CFP", 12, true, 160, "Forced sensitivity setting used"},
                       ThresholdCase{"debug", 3500, true, 160, ""}));
 
-TEST(Catalogue, practise_lists_depend_on_the_firmware_family) {
+TEST(Catalogue, practice_lists_depend_on_the_firmware_family) {
     auto texts = [](std::uint16_t fw, bool factory) {
         std::vector<std::string> out;
-        for (const auto& line : practise_list(fw, factory)) out.push_back(line.text);
+        for (const auto& line : practice_list(fw, factory)) out.push_back(line.text);
         return out;
     };
     EXPECT_EQ(texts(10, false).size(), 15u);
@@ -130,19 +130,19 @@ TEST(Catalogue, practise_lists_depend_on_the_firmware_family) {
     ASSERT_EQ(factory.size(), 16u);
     EXPECT_EQ(factory[4], "50m/25m PISTOL");
     EXPECT_EQ(factory.back(), "NSRA 50-yard rifle");
-    const auto family1 = practise_list(1500, false);
+    const auto family1 = practice_list(1500, false);
     ASSERT_EQ(family1.size(), 11u);
     EXPECT_EQ(family1[4].text, "25m rapid fire target (CFP)");
     EXPECT_EQ(family1[4].identifier, "rapid_CFP");
     EXPECT_EQ(texts(2500, false), (std::vector<std::string>{"Biathlon", "debug"}));
-    const auto family3 = practise_list(3500, false);
+    const auto family3 = practice_list(3500, false);
     ASSERT_EQ(family3.size(), 2u);
     EXPECT_EQ(family3[0].text, "50m/25m PISTOL");
     EXPECT_EQ(family3[0].identifier, "50m_pistol");  // the precision pistol face
     EXPECT_EQ(family3[1].text, "debug");
     for (std::uint16_t none :
          {std::uint16_t{1000}, std::uint16_t{2000}, std::uint16_t{3000}, std::uint16_t{4000}}) {
-        EXPECT_TRUE(practise_list(none, true).empty()) << none;
+        EXPECT_TRUE(practice_list(none, true).empty()) << none;
     }
 }
 
@@ -168,8 +168,8 @@ TEST(Catalogue, decimal_mode_of_practice_and_match) {
     settings.airrifle_decimals = false;
     settings.smallbore_rifle_decimals = true;
     settings.smallbore_rifle_3positions_decimals = true;
-    EXPECT_TRUE(practise_decimals(*find_discipline("rapid_CFP"), settings));
-    EXPECT_FALSE(practise_decimals(*find_discipline("50m_rifle"), settings));
+    EXPECT_TRUE(practice_decimals(*find_discipline("rapid_CFP"), settings));
+    EXPECT_FALSE(practice_decimals(*find_discipline("50m_rifle"), settings));
     EXPECT_TRUE(match_decimals("50m_rifle", settings));
     EXPECT_TRUE(match_decimals("50m_3positions", settings));
     EXPECT_FALSE(match_decimals("airrifle", settings));
@@ -191,7 +191,7 @@ TEST(Catalogue, archive_codes_differ_between_autosave_and_saved_session) {
     }
 }
 
-class RecordingOpener : public PractiseWindowOpener {
+class RecordingOpener : public PracticeWindowOpener {
   public:
     explicit RecordingOpener(MainWindow& m) : main(m) {}
     void hide_main_window() override { events.push_back("hide"); }
@@ -215,7 +215,7 @@ struct OpeningFixture {
     RecordingOpener opener;
 };
 
-TEST(PractiseOpening, pistol_rows_set_limits_and_turn_debug_off) {
+TEST(PracticeOpening, pistol_rows_set_limits_and_turn_debug_off) {
     OpeningFixture f;
     f.main.settings.airpistol_decimals = true;
     open_practise_50m_pistol(f.main, f.opener);
@@ -228,7 +228,7 @@ TEST(PractiseOpening, pistol_rows_set_limits_and_turn_debug_off) {
     EXPECT_TRUE(f.port->writes().empty());
 }
 
-TEST(PractiseOpening, plain_rows_leave_settings_alone) {
+TEST(PracticeOpening, plain_rows_leave_settings_alone) {
     OpeningFixture f;
     const double allowed = f.main.settings.allowed_error;
     open_practise_airrifle(f.main, f.opener);
@@ -238,9 +238,9 @@ TEST(PractiseOpening, plain_rows_leave_settings_alone) {
     EXPECT_EQ(f.main.discipline, "airrifle");
 }
 
-TEST(PractiseOpening, light_rows_switch_the_light_off_and_only_some_clear_the_setting) {
+TEST(PracticeOpening, light_rows_switch_the_light_off_and_only_some_clear_the_setting) {
     struct Case {
-        void (*open)(MainWindow&, PractiseWindowOpener&);
+        void (*open)(MainWindow&, PracticeWindowOpener&);
         bool lights_on_after;
         double allowed_error;
         double warning;
@@ -259,7 +259,7 @@ TEST(PractiseOpening, light_rows_switch_the_light_off_and_only_some_clear_the_se
     }
 }
 
-TEST(PractiseOpening, open_practise_follows_the_setting_and_skips_match_only_identifiers) {
+TEST(PracticeOpening, open_practise_follows_the_setting_and_skips_match_only_identifiers) {
     OpeningFixture f;
     f.main.settings.practise_discipline = "biathlon";
     EXPECT_TRUE(open_practise(f.main, f.opener));
@@ -275,7 +275,7 @@ TEST(PractiseOpening, open_practise_follows_the_setting_and_skips_match_only_ide
     EXPECT_EQ(g.main.status.load(), AppStatus::MAIN);
 }
 
-TEST(PractiseOpening, opens_without_a_target_port) {
+TEST(PracticeOpening, opens_without_a_target_port) {
     TempDataDir dir;
     MainWindow main{Settings_data(dir.data_dir())};
     RecordingOpener opener(main);

@@ -138,8 +138,7 @@ TEST(SessionLifecycle, a_journal_that_cannot_be_written_is_told_once_in_the_wind
     SessionJournal journal(std::make_unique<FullDisk>(), &station.main.write_failures);
     station.services.journal = &journal;
     station.open();
-    EXPECT_EQ(station.view().status_text,
-              "Session journal not saved: No space left on device");
+    EXPECT_EQ(station.view().status_text, "Session journal not saved: No space left on device");
     station.window().set_status("Ready", "green");
     station.shoot(10.2);
     station.shoot(9.1);

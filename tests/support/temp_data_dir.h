@@ -8,7 +8,7 @@
 namespace halvik::testing {
 
 class TempDataDir {
-public:
+  public:
     TempDataDir();
     ~TempDataDir();
     TempDataDir(const TempDataDir&) = delete;
@@ -18,7 +18,7 @@ public:
     // Where the station keeps its files: root/xdg/Scoring (created).
     std::filesystem::path data_dir() const { return root_ / "xdg" / "Scoring"; }
 
-private:
+  private:
     std::filesystem::path root_;
     std::string old_xdg_;
     std::string old_home_;

@@ -221,7 +221,7 @@ TEST_F(Discovery, failure_inside_the_connection_shows_no_target_in_lower_case) {
 class RecordingHooks : public NewTargetHooks {
   public:
     void cancel_pending_tick() override { calls.push_back("cancel tick"); }
-    void resend_treshold() override { calls.push_back("threshold"); }
+    void resend_threshold() override { calls.push_back("threshold"); }
     std::vector<std::string> calls;
 };
 

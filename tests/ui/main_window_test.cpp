@@ -141,10 +141,10 @@ QPushButton* button(QWidget& w, const QString& text) {
 TEST_F(MainWindowTest, buttons_open_their_dialogs_and_key_r_opens_rifle_practice) {
     QtMainWindowView& w = start();
     button(w, "PRACTISE")->click();
-    auto* practise = top_level<Practise_settings>();
-    ASSERT_NE(practise, nullptr);
+    auto* practice = top_level<Practise_settings>();
+    ASSERT_NE(practice, nullptr);
     EXPECT_FALSE(station->mainwindow().settings.bullet_test_mode);
-    practise->close();
+    practice->close();
 
     button(w, "AMMUNITION TEST")->click();
     EXPECT_TRUE(station->mainwindow().settings.bullet_test_mode);

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "core/main_window.h"
-#include "session/practise_opening.h"
+#include "session/practice_opening.h"
 #include "support/temp_data_dir.h"
 #include "ui/practise_settings_dialog.h"
 #include "ui/qt_app.h"
@@ -18,7 +18,7 @@
 namespace halvik::testing {
 namespace {
 
-class RecordingOpener : public PractiseWindowOpener {
+class RecordingOpener : public PracticeWindowOpener {
   public:
     explicit RecordingOpener(MainWindow& mw) : mw_(mw) {}
     void hide_main_window() override { events.push_back("hide"); }
@@ -33,9 +33,9 @@ class RecordingOpener : public PractiseWindowOpener {
     MainWindow& mw_;
 };
 
-class PractiseSettingsTest : public ::testing::Test {
+class PracticeSettingsTest : public ::testing::Test {
   protected:
-    PractiseSettingsTest() { ensure_qapplication(); }
+    PracticeSettingsTest() { ensure_qapplication(); }
     std::unique_ptr<Practise_settings> open(std::uint16_t fw_version, bool factory_mode) {
         mw.target.fw_version = fw_version;
         mw.settings.factory_mode = factory_mode;
@@ -54,7 +54,7 @@ class PractiseSettingsTest : public ::testing::Test {
     RecordingOpener opener{mw};
 };
 
-TEST_F(PractiseSettingsTest, the_list_follows_the_firmware_family) {
+TEST_F(PracticeSettingsTest, the_list_follows_the_firmware_family) {
     struct Case {
         std::uint16_t version;
         bool factory_mode;
@@ -81,7 +81,7 @@ TEST_F(PractiseSettingsTest, the_list_follows_the_firmware_family) {
     EXPECT_EQ(factory->list()->item(15)->text(), "NSRA 50-yard rifle");
 }
 
-TEST_F(PractiseSettingsTest, each_family_lists_its_lines_in_order) {
+TEST_F(PracticeSettingsTest, each_family_lists_its_lines_in_order) {
     using Lines = std::vector<std::string>;
     const std::vector<std::pair<std::uint16_t, Lines>> cases = {
         {999,
@@ -109,7 +109,7 @@ TEST_F(PractiseSettingsTest, each_family_lists_its_lines_in_order) {
     }
 }
 
-TEST_F(PractiseSettingsTest, selection_writes_the_identifier_and_start_opens_practice) {
+TEST_F(PracticeSettingsTest, selection_writes_the_identifier_and_start_opens_practice) {
     mw.settings.airpistol_decimals = true;
     auto dialog = open(1500, false);
     choose(*dialog, "25m rapid fire target (CFP)");
@@ -126,7 +126,7 @@ TEST_F(PractiseSettingsTest, selection_writes_the_identifier_and_start_opens_pra
     EXPECT_FALSE(dialog->isVisible());
 }
 
-TEST_F(PractiseSettingsTest, start_without_a_selection_keeps_the_discipline) {
+TEST_F(PracticeSettingsTest, start_without_a_selection_keeps_the_discipline) {
     mw.settings.practise_discipline = "airrifle";
     auto plain = open(20, false);
     // Tabbing into the list makes its first line current without selecting it: no choice.

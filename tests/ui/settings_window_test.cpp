@@ -91,7 +91,7 @@ TEST_F(SettingsWindowTest, closing_takes_the_fields_over_and_saves_them) {
     window->field(Settings::LANE)->setText("7");
     window->field(Settings::SCALE)->setText("50");
     window->field(Settings::BAND_MOVE)->setText("4");
-    window->field(Settings::TRESHOLD)->setText("180");
+    window->field(Settings::THRESHOLD)->setText("180");
     click("CLOSE");
     EXPECT_EQ(settings->shooter_name, "Anna Sharp");
     EXPECT_EQ(settings->lane, 7);
@@ -130,7 +130,7 @@ TEST_F(SettingsWindowTest, a_field_that_does_not_parse_keeps_the_window_open_and
                                      {Settings::SCALE, "1e300", "Shooting dist (%)"},
                                      {Settings::SCALE, "0.5", "Shooting dist (%)"},
                                      {Settings::BAND_MOVE, "12", "Band move value 0-9"},
-                                     {Settings::TRESHOLD, "2.5", "Detection treshold 0-255"}};
+                                     {Settings::THRESHOLD, "2.5", "Detection treshold 0-255"}};
     for (const Case& c : cases) {
         open();
         window->field(Settings::NAME)->setText("Taken Over");

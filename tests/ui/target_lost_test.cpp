@@ -9,9 +9,9 @@
 #include <chrono>
 #include <thread>
 
+#include "ui/main_window_view.h"
 #include "ui/match_settings_dialog.h"
 #include "ui/practise_settings_dialog.h"
-#include "ui/main_window_view.h"
 
 namespace halvik::testing {
 namespace {

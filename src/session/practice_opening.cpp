@@ -1,4 +1,4 @@
-#include "session/practise_opening.h"
+#include "session/practice_opening.h"
 
 #include <string>
 
@@ -10,7 +10,7 @@
 namespace halvik {
 namespace {
 
-void open_row(const DisciplineEntry& entry, MainWindow& mainwindow, PractiseWindowOpener& opener) {
+void open_row(const DisciplineEntry& entry, MainWindow& mainwindow, PracticeWindowOpener& opener) {
     Settings_data& settings = mainwindow.settings;
     const OpeningChanges& changes = entry.changes;
     if (changes.allowed_error) settings.allowed_error = *changes.allowed_error;
@@ -33,7 +33,7 @@ void open_row(const DisciplineEntry& entry, MainWindow& mainwindow, PractiseWind
         settings.lights_on = false;
     }
     mainwindow.discipline = std::string(entry.identifier);
-    mainwindow.decimals = practise_decimals(entry, settings);
+    mainwindow.decimals = practice_decimals(entry, settings);
     mainwindow.status = AppStatus::PRACTISE;
     opener.hide_main_window();
     try {
@@ -47,30 +47,30 @@ void open_row(const DisciplineEntry& entry, MainWindow& mainwindow, PractiseWind
     }
 }
 
-void open_known(std::string_view identifier, MainWindow& mainwindow, PractiseWindowOpener& opener) {
+void open_known(std::string_view identifier, MainWindow& mainwindow, PracticeWindowOpener& opener) {
     open_practise_discipline(identifier, mainwindow, opener);
 }
 
 }  // namespace
 
 bool open_practise_discipline(std::string_view identifier, MainWindow& mainwindow,
-                              PractiseWindowOpener& opener) {
+                              PracticeWindowOpener& opener) {
     const DisciplineEntry* entry = find_discipline(identifier);
-    if (!entry || entry->practise_entry.empty()) {
+    if (!entry || entry->practice_entry.empty()) {
         return false;  // matches only, or unknown
     }
     open_row(*entry, mainwindow, opener);
     return true;
 }
 
-bool open_practise(MainWindow& mainwindow, PractiseWindowOpener& opener) {
+bool open_practise(MainWindow& mainwindow, PracticeWindowOpener& opener) {
     mainwindow.settings.is_practise = true;
     const std::string identifier = mainwindow.settings.practise_discipline;
     return open_practise_discipline(identifier, mainwindow, opener);
 }
 
 #define HALVIK_OPENING(function, identifier)                              \
-    void function(MainWindow& mainwindow, PractiseWindowOpener& opener) { \
+    void function(MainWindow& mainwindow, PracticeWindowOpener& opener) { \
         open_known(identifier, mainwindow, opener);                       \
     }
 
