@@ -226,9 +226,9 @@ void general_match::add_shot(double x, double y) {
         return;
     }
     journal_phase();
-    const bool sighter = !session_->shot_counts() || in_sighting();
+    const bool sighter = session_->shot_is_kept_sighter();
     session_->add_shot(x, y);
-    keep_sighter(sighter);
+    if (sighter) keep_sighter();
 }
 
 void general_match::note_shot_covariance(const CovarianceRow& covariance) {

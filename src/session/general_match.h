@@ -263,8 +263,8 @@ class general_match : public ShootingWindowLink, public SessionParent {
     // The coach's view (general_match_coach.cpp).
     void replay_to(std::optional<int> k);
     void show_coach_face();
-    bool in_sighting() const;
-    void keep_sighter(bool sighter);
+    // The session's latest shot joins the kept sighters.
+    void keep_sighter();
     void show_direction();
     bool statistics_shown_ = false;
     bool sighters_view_ = false;

@@ -17,15 +17,10 @@ int counted_entries(const Session& s) {
 
 }  // namespace
 
-bool general_match::in_sighting() const {
-    const AppStatus status = context_.mainwindow.status.load();
-    return status == AppStatus::MATCH_SIGHTERS || status == AppStatus::IP_MATCH_SIGHTERS;
-}
-
 // Match sighting records its shots as the session's until the match starts and wipes them;
 // practice and changeover sighters never count. Both kinds are kept here for the coach.
-void general_match::keep_sighter(bool sighter) {
-    if (sighter) kept_sighters_.insert(kept_sighters_.begin(), session_->last_shot_XY);
+void general_match::keep_sighter() {
+    kept_sighters_.insert(kept_sighters_.begin(), session_->last_shot_XY);
 }
 
 void general_match::toggle_statistics() {
