@@ -10,10 +10,12 @@
 #include "core/console.h"
 #include "core/main_window.h"
 #include "core/prompter.h"
+#include "faces/face_table.h"
 #include "protocol/commands.h"
 #include "session/discipline_catalogue.h"
 #include "session/score_rules.h"
 #include "session/speech.h"
+#include "session/statistics_text.h"
 
 namespace halvik {
 namespace {
@@ -464,15 +466,48 @@ void general_match::clearTarget() {
 void general_match::update_target() {
     if (closed_) return;
     const cv::Mat& picture = coach_picture_.empty() ? session_->target_image : coach_picture_;
-    view_.show_face(display_face(picture, zoom, setup_.height - 20));
+    const int side = setup_.height - 20;
+    if (const std::optional<FaceSquare> square = followed_square()) {
+        const double scale = session_->scale;
+        const int size = std::max(1, static_cast<int>(std::lround(2 * square->half_side * scale)));
+        const cv::Point corner(
+            static_cast<int>(std::lround(face::centre_px + square->centre[0] * scale)) - size / 2,
+            static_cast<int>(std::lround(face::centre_px - square->centre[1] * scale)) - size / 2);
+        view_.show_face(display_square(picture, cv::Rect(corner, cv::Size(size, size)), side));
+    } else {
+        view_.show_face(display_face(picture, zoom, side));
+    }
+}
+
+std::optional<FaceSquare> general_match::followed_square() const {
+    if (!follow_zoom_ || sighters_view_ || sighters_practise) return std::nullopt;
+    const ShotSnapshot snapshot = session_->shot_snapshot();
+    const std::size_t upto = replay_ ? static_cast<std::size_t>(*replay_) : snapshot.shots.size();
+    if (upto == 0) return std::nullopt;
+    const std::size_t string_start = (upto - 1) / 10 * 10;
+    return follow_square(positions_of(snapshot.shots, string_start, upto), session_->caliber);
+}
+
+void general_match::toggle_follow_zoom() {
+    follow_zoom_ = !follow_zoom_;
+    set_status_text(follow_zoom_ ? "Follow zoom on" : "Follow zoom off");
+    update_target();
+}
+
+void general_match::leave_follow_zoom() {
+    if (!follow_zoom_) return;
+    follow_zoom_ = false;
+    set_status_text("Follow zoom off");
 }
 
 void general_match::zoom_in() {
+    leave_follow_zoom();
     zoom += kZoomStep;
     update_target();
 }
 
 void general_match::zoom_out() {
+    leave_follow_zoom();
     zoom = std::max(kMinZoom, zoom - kZoomStep);
     update_target();
 }

@@ -375,6 +375,7 @@ TEST(ShootingWindowUi, every_key_of_the_help_list_does_what_it_says) {
         const auto replay_before = logic.replay_position();
         const bool panel_before = logic.statistics_shown();
         const bool sighters_before = logic.sighters_view();
+        const bool follow_before = logic.follow_zoom();
         const std::size_t visible_before = logic.session().visible_shots.size();
         const bool clear_before = station.main.settings.clear_on_new_string;
         press(key);
@@ -398,6 +399,7 @@ TEST(ShootingWindowUi, every_key_of_the_help_list_does_what_it_says) {
         }
         if (key == "+") effect = now.zoom > before.zoom;
         if (key == "-") effect = now.zoom < before.zoom;
+        if (key == "Z") effect = logic.follow_zoom() != follow_before && logic.followed_square();
         if (key == "1" || key == "2" || key == "c" || key == "C") {
             effect = now.console_lines > before.console_lines;  // outside factory mode: told why
         }
