@@ -162,8 +162,8 @@ void general_match::create_buttons() {
     for (Element always :
          {Element::ShooterName, Element::ClubName, Element::Event, Element::Date,
           Element::LatestScore, Element::Total, Element::InnerTens, Element::Time,
-          Element::QuitButton, Element::ReportButton, Element::ZoomOut, Element::ZoomIn,
-          Element::TargetButtons, Element::Discipline, Element::ReplayButtons}) {
+          Element::TimeTitle, Element::QuitButton, Element::ReportButton, Element::ZoomOut,
+          Element::ZoomIn, Element::TargetButtons, Element::Discipline, Element::ReplayButtons}) {
         show(always);
     }
     set_text(Element::QuitButton, "QUIT");
@@ -189,6 +189,7 @@ void general_match::create_buttons() {
     show(Element::Accuracy, debug());
     set_text(Element::Total, counted_score_text(0, decimals));
     set_text(Element::InnerTens, decimals ? "" : "0-X");
+    set_text(Element::TimeTitle, "TIME");
     set_time_text(elapsed_text(0));
 
     for (Element timer :
@@ -538,11 +539,14 @@ void general_match::update_time() {
     if (status == AppStatus::MATCH || status == AppStatus::MATCH_CHANGEOVER_SIGHTERS) {
         const double left =
             std::max(0.0, static_cast<double>(context_.mainwindow.settings.match_time) - elapsed);
+        set_text(Element::TimeTitle, "TIME LEFT");
         set_time_text(elapsed_text(left));
         view_.set_alert(Element::Time, left < 60);
         return;
     }
+    set_text(Element::TimeTitle, "TIME");
     set_time_text(elapsed_text(elapsed));
+    view_.set_alert(Element::Time, false);
 }
 
 void general_match::set_time_text(const std::string& text) {

@@ -298,6 +298,7 @@ TEST(ShootingWindowUi, a_standalone_match_shows_the_time_left_red_in_the_last_mi
     ASSERT_EQ(station.main.status.load(), AppStatus::MATCH);
 
     logic.update_time();
+    EXPECT_EQ(text_of(*window, Element::TimeTitle), "TIME LEFT");
     EXPECT_EQ(text_of(*window, Element::Time), "0:1:0");  // the one format: time left
     EXPECT_FALSE(window->element(Element::Time)->styleSheet().contains("red"));
     station.clock.advance(30);
@@ -307,13 +308,26 @@ TEST(ShootingWindowUi, a_standalone_match_shows_the_time_left_red_in_the_last_mi
     window->close();
 }
 
-TEST(ShootingWindowUi, practice_keeps_the_running_time) {
-    UiStation station;
-    QPointer<ShootingWindow> window = station.open_window();
-    station.clock.advance(75);
-    window->logic().update_time();
-    EXPECT_EQ(text_of(*window, Element::Time), "0:1:15");
-    window->close();
+// Practice and the range master's match (whose match time is a placeholder) show the time
+// used, in the same format as the time left.
+TEST(ShootingWindowUi, practice_and_a_remote_match_keep_the_running_time) {
+    for (const AppStatus status : {AppStatus::PRACTISE, AppStatus::IP_MATCH}) {
+        SCOPED_TRACE(to_string(status));
+        UiStation station;
+        if (status == AppStatus::IP_MATCH) {
+            station.main.status = AppStatus::IP_MATCH_WAIT_SIGHTERS;
+            station.main.settings.match_time = 6000;
+        }
+        QPointer<ShootingWindow> window = station.open_window();
+        window->show();
+        station.main.status = status;
+        station.clock.advance(75);
+        window->logic().update_time();
+        EXPECT_EQ(text_of(*window, Element::TimeTitle), "TIME");
+        EXPECT_EQ(text_of(*window, Element::Time), "0:1:15");
+        EXPECT_TRUE(window->element(Element::TimeTitle)->isVisible());
+        window->close();
+    }
 }
 
 // Every key of the help list, pressed once on the window, shows its effect; a key that is not
