@@ -78,5 +78,44 @@ TEST_F(CoachViewOnTarget, statistics_after_5_and_12_shots_and_replay_back_to_liv
     EXPECT_FALSE(qobject_cast<QLabel*>(window->element(Element::ShotDirection))->text().isEmpty());
 }
 
+// A standalone match of 60 s on the target: the poll tick counts its time down in the time
+// box, red once less than a minute is left. The station's clock runs ten times as fast and the
+// tick comes every 2 s of it, so the time left is read at the first tick after 30 s.
+TEST_F(CoachViewOnTarget, time_left_after_30_s_of_a_60_s_match) {
+    start_station();
+    MainWindow& main = station->mainwindow();
+    main.settings.match_discipline = "airrifle";
+    main.settings.match_time = 60;
+    main.settings.sighter_time = 600;
+    station->open_match();
+    ShootingWindow* window = shooting_window();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    general_match& logic = window->logic();
+    logic.on_button(Button::StartSighters);
+    logic.on_button(Button::EndSighters);
+    logic.on_button(Button::StartMatch);
+    ASSERT_EQ(main.status.load(), AppStatus::MATCH);
+    ASSERT_TRUE(fire(1.0, -1.0));
+
+    auto label = [&](Element e) {
+        return qobject_cast<QLabel*>(window->element(e))->text().toStdString();
+    };
+    ASSERT_TRUE(run_until([&] { return clock.now() - logic.start_time >= 30; }, 10000));
+    const std::string at_30 = label(Element::Time);
+    ASSERT_TRUE(run_until([&] { return label(Element::Time) != at_30; }, 1000));
+    const double elapsed = std::floor(clock.now() - logic.start_time);
+    const std::string shown = label(Element::Time);
+    // The tick that just ran saw 30 or 31 s gone (tolerating one tick of the fast clock).
+    EXPECT_TRUE(shown == elapsed_text(60 - elapsed) || shown == elapsed_text(61 - elapsed) ||
+                shown == elapsed_text(62 - elapsed))
+        << shown << " at " << elapsed << " s";
+    EXPECT_EQ(shown.rfind("0:0:", 0), 0U) << shown;
+    EXPECT_EQ(label(Element::TimeTitle), "TIME LEFT");
+    EXPECT_TRUE(window->element(Element::Time)->styleSheet().contains("red"));
+    EXPECT_EQ(main.status.load(), AppStatus::MATCH);
+    EXPECT_EQ(logic.session().shot_counter, 1);
+}
+
 }  // namespace
 }  // namespace halvik::testing
