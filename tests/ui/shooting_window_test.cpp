@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -118,6 +119,48 @@ TEST(ShootingWindowUi, shows_a_shot_and_routes_keys_and_buttons_to_the_logic) {
     EXPECT_EQ(station.shell.main_shown, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+// The fraction of pixels of an image darker than 80 and lighter than 180 in every channel.
+std::pair<double, double> dark_and_light(const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    int dark = 0, light = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QColor c = rgb.pixelColor(x, y);
+            dark += std::max({c.red(), c.green(), c.blue()}) < 80;
+            light += std::min({c.red(), c.green(), c.blue()}) > 180;
+        }
+    }
+    const double all = std::max(1, rgb.width() * rgb.height());
+    return {dark / all, light / all};
+}
+
+// Zoomed in, the latest score sits over the black aiming mark: its box keeps dark digits on a
+// light ground. The direction beside it is the hour the speech gives.
+TEST(ShootingWindowUi, the_latest_score_and_its_direction_read_over_the_aiming_mark) {
+    UiStation station;
+    station.main.settings.voice = true;
+    QPointer<ShootingWindow> window = station.open_window();
+    window->show();
+    general_match& logic = window->logic();
+    for (int i = 0; i < 4; ++i) logic.zoom_in();
+    station.shoot(logic, 3.0, 1.73);  // 30 degrees above the right: 2 o'clock
+    EXPECT_EQ(text_of(*window, Element::ShotDirection), "at 2 o'clock");
+    ASSERT_FALSE(station.speaker.texts.empty());
+    EXPECT_NE(station.speaker.texts.back().find("at2oclock"), std::string::npos)
+        << station.speaker.texts.back();
+
+    QWidget* score = window->element(Element::LatestScore);
+    ASSERT_TRUE(score->isVisible());
+    const QImage face = window->face_label()->pixmap().toImage();
+    EXPECT_GT(dark_and_light(face.copy(score->geometry())).first, 0.9);  // under it: black
+    // As the shooter sees it: the window drawn whole, where the score lies.
+    const QRect on_screen(score->mapTo(window.data(), QPoint(0, 0)), score->size());
+    const auto [dark, light] = dark_and_light(window->grab(on_screen).toImage());
+    EXPECT_GT(light, 0.5);  // the box
+    EXPECT_GT(dark, 0.03);  // the digits
+    window->close();
 }
 
 // A long practice must not keep a label per shot: the board holds its newest twelve rows,
