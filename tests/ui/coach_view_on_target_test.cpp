@@ -1,6 +1,7 @@
 // The coach's view against the virtual target: the statistics panel after 5 and 12 shots the
 // target fires, replay back to shot 3 and a shot arriving meanwhile that brings the window back
-// to live. With HALVIK_SCREENSHOT_DIR set the window with its statistics is also kept there.
+// to live. With HALVIK_SCREENSHOT_DIR set the window with its statistics, and with the follow
+// zoom, is also kept there.
 
 #include "ui/target_station_fixture.h"
 
@@ -57,6 +58,9 @@ TEST_F(CoachViewOnTarget, statistics_after_5_and_12_shots_and_replay_back_to_liv
     EXPECT_TRUE(panel().contains(QString::asprintf("SD x %.2f mm", *twelve.sd_x)));
     if (const char* pictures = std::getenv("HALVIK_SCREENSHOT_DIR")) {
         window->grab().save(QString(pictures) + "/shooting-window-statistics.png", "PNG");
+        QTest::keyClick(window, 'Z');  // and once more with the face following the string
+        window->grab().save(QString(pictures) + "/shooting-window-follow-zoom.png", "PNG");
+        QTest::keyClick(window, 'Z');
     }
 
     // Replay: Home, then forward to shot 3; the face, the board and the figures are of 1..3.
