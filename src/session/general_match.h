@@ -277,6 +277,8 @@ class general_match : public ShootingWindowLink, public SessionParent {
     void show_coach_face();
     // The session's latest shot joins the kept sighters.
     void keep_sighter();
+    // A shot removed in a match's sighting (`phase`) leaves the kept sighters too.
+    void sighting_shot_removed(AppStatus phase);
     void show_direction();
     bool statistics_shown_ = false;
     bool follow_zoom_ = false;

@@ -23,6 +23,15 @@ void general_match::keep_sighter() {
     kept_sighters_.insert(kept_sighters_.begin(), session_->last_shot_XY);
 }
 
+void general_match::sighting_shot_removed(AppStatus phase) {
+    if (phase != AppStatus::MATCH_SIGHTERS && phase != AppStatus::IP_MATCH_SIGHTERS) return;
+    // Until the match starts, its sighters are the session's own shots.
+    const ShotSnapshot snapshot = session_->shot_snapshot();
+    kept_sighters_ = positions_of(snapshot.shots, 0, snapshot.shots.size());
+    std::reverse(kept_sighters_.begin(), kept_sighters_.end());  // newest first
+    show_coach_face();
+}
+
 void general_match::toggle_statistics() {
     statistics_shown_ = !statistics_shown_;
     refresh_statistics();

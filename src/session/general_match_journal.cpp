@@ -116,6 +116,7 @@ void general_match::resume(const RecordedSession& recorded) {
             }
         } else if (const auto* removal = std::get_if<JournalRemoval>(&event)) {
             s.replay_removal(removal->number);
+            sighting_shot_removed(phase.phase);
         } else if (std::holds_alternative<JournalClear>(event)) {
             s.replay_clear();
             string_count = 0;

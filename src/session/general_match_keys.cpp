@@ -234,6 +234,7 @@ void general_match::remove_shot_dialog() {
         return;
     }
     session_->remove_shot_data(n);
+    sighting_shot_removed(context_.mainwindow.status.load());
 }
 
 void general_match::threshold_dialog() {

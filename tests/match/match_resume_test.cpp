@@ -67,17 +67,20 @@ TEST(MatchResume, standalone_match_comes_back_in_its_phase_with_the_clock_stoppe
 }
 
 // The match's sighting shots are wiped from the session when the match starts; the coach's
-// view keeps them, and a resume brings them back for key "S", still uncounted.
+// view keeps them (less one removed), and a resume brings them back for key "S", uncounted.
 TEST(MatchResume, the_sighters_of_the_match_are_kept_across_a_resume) {
     JournalledMatch before;
     before.open_standalone("AIRPISTOL 60 shots - 1h 15min");
     before.press(Button::StartSighters);
-    for (const double x : {2.0, -3.0, 4.5}) before.shot(x, 1.5);
+    for (const double x : {2.0, -3.0, 4.5, 6.0}) before.shot(x, 1.5);
+    before.prompter.texts = {std::string("2")};
+    before.window().on_key("X");  // a removed sighter is not kept either
     before.press(Button::EndSighters);
     before.press(Button::StartMatch);
     before.shots(2);
     const ShotList sighters = before.window().kept_sighters();
     ASSERT_EQ(sighters.size(), 3U);
+    for (const auto& shot : sighters) EXPECT_GT(shot[0], 0) << "the removed one at x -3";
 
     JournalledMatch after(before.file());
     after.resume_from(before.file());
