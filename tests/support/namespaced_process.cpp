@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +42,10 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }
 
 // In the forked child: only calls that are safe between fork and exec.
-[[noreturn]] void become(int netns_fd, int input_fd, int output_fd, char** argv, char** envp) {
+[[noreturn]] void become(pid_t parent, int netns_fd, int input_fd, int output_fd, char** argv,
+                         char** envp) {
+    // A test that is killed takes its children with it (its namespaces go at the next start).
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(126);
     if (netns_fd >= 0 && ::setns(netns_fd, CLONE_NEWNET) != 0) ::_exit(126);
     const int null_fd = input_fd >= 0 ? input_fd : ::open("/dev/null", O_RDONLY);
     if (::dup2(null_fd, STDIN_FILENO) < 0 || ::dup2(output_fd, STDOUT_FILENO) < 0 ||
@@ -88,8 +92,9 @@ void NamespacedProcess::start() {
         if (output_fd >= 0) ::close(output_fd);
         throw std::runtime_error("cannot start " + spec_.argv.at(0) + ": " + why);
     }
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
-    if (child == 0) become(netns_fd, pipe_fds[0], output_fd, argv.data(), envp.data());
+    if (child == 0) become(parent, netns_fd, pipe_fds[0], output_fd, argv.data(), envp.data());
     const int fork_error = errno;
     if (netns_fd >= 0) ::close(netns_fd);
     ::close(output_fd);

@@ -165,8 +165,14 @@ RangeNamespaces::RangeNamespaces(int lanes) {
     made_.push_back(master_netns_);
     try {
         build(lanes);
-    } catch (...) {
+    } catch (const std::runtime_error& e) {
         remove_all();
+        // Without CAP_NET_ADMIN a namespace can be made but not configured; a kernel without
+        // bridges or veth pairs refuses the link type.
+        const std::string what = e.what();
+        for (const char* refusal : {"Operation not permitted", "not supported", "Unknown device"}) {
+            if (what.find(refusal) != std::string::npos) throw NamespacesUnavailable(what);
+        }
         throw;
     }
 }

@@ -23,8 +23,8 @@ class RangeNamespaces {
   public:
     static constexpr const char* kPrefix = "halvik-range-";
 
-    // Throws NamespacesUnavailable before anything is made, std::runtime_error (after removing
-    // what it made) when a later step fails.
+    // Throws NamespacesUnavailable when the machine refuses (after removing what it made),
+    // std::runtime_error when a step fails otherwise.
     explicit RangeNamespaces(int lanes);
     ~RangeNamespaces();
     RangeNamespaces(const RangeNamespaces&) = delete;
