@@ -27,6 +27,7 @@ ProcessSpec station_spec(const std::string& netns, const std::filesystem::path& 
             {built_executable("src/app/halvik-scoring").string()},
             {{"XDG_DATA_HOME", (folder / "xdg").string()},
              {"HOME", (folder / "home").string()},
+             {"XDG_RUNTIME_DIR", (folder / "runtime").string()},
              {"QT_QPA_PLATFORM", "offscreen"}},
             folder / "station.out",
             false};
@@ -41,6 +42,8 @@ RangeLane::RangeLane(int lane, const std::string& netns, std::filesystem::path f
       station_(station_spec(netns, folder_)) {
     std::filesystem::create_directories(data_dir());
     std::filesystem::create_directories(folder_ / "home");
+    std::filesystem::create_directories(folder_ / "runtime");
+    std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
 }
 
 void RangeLane::start() {

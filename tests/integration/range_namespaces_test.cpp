@@ -67,6 +67,18 @@ std::unique_ptr<RangeNamespaces> make_range(int lanes, std::string& why_not) {
     }
 }
 
+// The links of the test's own namespace that were not there before and bear a name the
+// harness gives (other programs on the machine may add links of their own meanwhile).
+std::vector<std::string> links_of_the_harness_added_since(const std::vector<std::string>& before) {
+    std::vector<std::string> added;
+    for (const auto& name : own_link_names()) {
+        if (!contains(before, name) && RangeNamespaces::is_harness_link(name)) {
+            added.push_back(name);
+        }
+    }
+    return added;
+}
+
 // A pid that belonged to a process of this test and is gone now.
 pid_t dead_pid() {
     const pid_t child = ::fork();
@@ -135,7 +147,7 @@ TEST(RangeNamespaces, lanes_have_their_own_addresses_and_a_killed_run_is_cleared
     EXPECT_EQ(with_prefix(netns_names(), RangeNamespaces::kPrefix + std::to_string(::getpid())),
               std::vector<std::string>{});
     EXPECT_FALSE(contains(netns_names(), stale));
-    EXPECT_EQ(own_link_names(), links_before);
+    EXPECT_EQ(links_of_the_harness_added_since(links_before), std::vector<std::string>{});
 }
 
 // The messages of one lane of one type ("call in", "status", "shot"), in arrival order.
@@ -221,7 +233,7 @@ class RangeInNamespaces : public ::testing::Test {
                 EXPECT_TRUE(contains(namespaces_before, name)) << name;
             }
         }
-        EXPECT_EQ(own_link_names(), links_before);
+        EXPECT_EQ(links_of_the_harness_added_since(links_before), std::vector<std::string>{});
     }
 
     // Sends the command to every lane in `which` and waits for each one's status reply.

@@ -98,6 +98,12 @@ void kill_inside(const std::string& netns) {
     }
 }
 
+// The link names inside the namespaces: the master's bridge, its port for each lane, and the
+// lane's end of the pair.
+constexpr const char* kBridge = "br0";
+constexpr const char* kBridgePortPrefix = "lane";
+constexpr const char* kLaneSide = "eth0";
+
 void delete_netns(const std::string& netns) {
     kill_inside(netns);
     run_ip({"netns", "delete", netns});
@@ -128,6 +134,10 @@ std::vector<std::string> own_link_names() {
         names.push_back(line.substr(start + 2, end - start - 2));
     }
     return names;
+}
+
+bool RangeNamespaces::is_harness_link(const std::string& name) {
+    return name == kBridge || name == kLaneSide || name.rfind(kBridgePortPrefix, 0) == 0;
 }
 
 int RangeNamespaces::remove_stale() {
@@ -188,22 +198,23 @@ std::string RangeNamespaces::host(int number) const {
 void RangeNamespaces::build(int lanes) {
     const std::string& m = master_netns_;
     must({"-n", m, "link", "set", "lo", "up"});
-    must({"-n", m, "link", "add", "br0", "type", "bridge"});
-    must({"-n", m, "addr", "add", master_address() + "/24", "brd", "+", "dev", "br0"});
-    must({"-n", m, "link", "set", "br0", "up"});
+    must({"-n", m, "link", "add", kBridge, "type", "bridge"});
+    must({"-n", m, "addr", "add", master_address() + "/24", "brd", "+", "dev", kBridge});
+    must({"-n", m, "link", "set", kBridge, "up"});
     for (int lane = 1; lane <= lanes; ++lane) {
         const std::string netns = run_prefix_ + "lane" + std::to_string(lane);
-        const std::string port = "lane" + std::to_string(lane);  // the bridge's side
+        const std::string port = kBridgePortPrefix + std::to_string(lane);
         must({"netns", "add", netns});
         made_.push_back(netns);
         lane_netns_.push_back(netns);
-        must(
-            {"-n", m, "link", "add", port, "type", "veth", "peer", "name", "eth0", "netns", netns});
-        must({"-n", m, "link", "set", port, "master", "br0"});
+        must({"-n", m, "link", "add", port, "type", "veth", "peer", "name", kLaneSide, "netns",
+              netns});
+        must({"-n", m, "link", "set", port, "master", kBridge});
         must({"-n", m, "link", "set", port, "up"});
         must({"-n", netns, "link", "set", "lo", "up"});
-        must({"-n", netns, "addr", "add", lane_address(lane) + "/24", "brd", "+", "dev", "eth0"});
-        must({"-n", netns, "link", "set", "eth0", "up"});
+        must(
+            {"-n", netns, "addr", "add", lane_address(lane) + "/24", "brd", "+", "dev", kLaneSide});
+        must({"-n", netns, "link", "set", kLaneSide, "up"});
     }
 }
 

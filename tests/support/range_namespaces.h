@@ -39,6 +39,9 @@ class RangeNamespaces {
     // The start of every namespace name of this run.
     const std::string& run_prefix() const { return run_prefix_; }
 
+    // Whether a link name is one the harness gives (inside its namespaces only).
+    static bool is_harness_link(const std::string& name);
+
     // Removes the namespaces of earlier runs whose process is gone (and what still runs in
     // them); returns how many.
     static int remove_stale();
