@@ -144,8 +144,9 @@ TEST(RangeNamespaces, lanes_have_their_own_addresses_and_a_killed_run_is_cleared
             << sleeper.output_text();
         // The run's namespaces go with the range even with a process still inside.
     }
-    EXPECT_EQ(with_prefix(netns_names(), RangeNamespaces::kPrefix + std::to_string(::getpid())),
-              std::vector<std::string>{});
+    EXPECT_EQ(
+        with_prefix(netns_names(), RangeNamespaces::kPrefix + std::to_string(::getpid()) + "-"),
+        std::vector<std::string>{});
     EXPECT_FALSE(contains(netns_names(), stale));
     EXPECT_EQ(links_of_the_harness_added_since(links_before), std::vector<std::string>{});
 }
