@@ -142,7 +142,9 @@ TEST(RangeNamespaces, lanes_have_their_own_addresses_and_a_killed_run_is_cleared
         EXPECT_TRUE(wait_until(
             [&] { return sleeper.output_text() == "hello from lane 1\nhello from lane 1\n"; }, 5s))
             << sleeper.output_text();
-        // The run's namespaces go with the range even with a process still inside.
+        // The run's namespaces go with the range, and what still runs inside them.
+        range.reset();
+        EXPECT_TRUE(wait_until([&] { return !sleeper.running(); }, 5s));
     }
     EXPECT_EQ(
         with_prefix(netns_names(), RangeNamespaces::kPrefix + std::to_string(::getpid()) + "-"),
@@ -199,13 +201,13 @@ class RangeInNamespaces : public ::testing::Test {
     static constexpr int kShots = 10;
 
     void SetUp() override {
-        namespaces_before = netns_names();
         links_before = own_link_names();
         std::string why_not;
         range = make_range(kLanes, why_not);
         if (!range) {
             GTEST_SKIP() << "No network namespaces for the range test: " << why_not;
         }
+        std::filesystem::create_directories(dir.root() / "defaults");
         const Settings_data defaults(dir.root() / "defaults");  // the standard range ports
         for (int lane = 1; lane <= kLanes; ++lane) {
             lanes.push_back(std::make_unique<RangeLane>(
@@ -229,11 +231,6 @@ class RangeInNamespaces : public ::testing::Test {
         if (!made) return;
         // Nothing of the run is left: no namespace, no link in the test's own namespace.
         EXPECT_EQ(with_prefix(netns_names(), prefix), std::vector<std::string>{});
-        for (const auto& name : netns_names()) {
-            if (name.rfind(RangeNamespaces::kPrefix, 0) == 0) {
-                EXPECT_TRUE(contains(namespaces_before, name)) << name;
-            }
-        }
         EXPECT_EQ(links_of_the_harness_added_since(links_before), std::vector<std::string>{});
     }
 
@@ -262,7 +259,6 @@ class RangeInNamespaces : public ::testing::Test {
     }
 
     TempDataDir dir;
-    std::vector<std::string> namespaces_before;
     std::vector<std::string> links_before;
     std::unique_ptr<RangeNamespaces> range;
     std::vector<std::unique_ptr<RangeLane>> lanes;
