@@ -78,8 +78,8 @@ void write_sessions_csv(std::ostream& out, const std::vector<HistorySession>& se
 void write_shots_csv(std::ostream& out,
                      const std::vector<std::pair<std::int64_t, HistoryShot>>& shots) {
     row(out, {"session id", "seq", "number", "kind", "x", "y", "score", "inner ten", "string",
-              "time", "uncertainty xx", "uncertainty yy", "uncertainty xy", "raw1", "raw2",
-              "raw3", "raw4", "temperature"});
+              "time", "uncertainty xx", "uncertainty yy", "uncertainty xy", "raw1", "raw2", "raw3",
+              "raw4", "temperature"});
     for (const auto& [session_id, s] : shots) {
         std::vector<std::string> fields{std::to_string(session_id),
                                         std::to_string(s.seq),

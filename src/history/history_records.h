@@ -25,15 +25,15 @@ std::string_view session_kind_text(SessionKind kind);
 std::optional<SessionKind> session_kind_from_text(std::string_view text);
 
 struct HistoryShot {
-    int seq = 0;               // 1.. in firing order within the session
-    int number = 0;            // the counted shot's number, or the sighter's own count
-    std::string kind;          // "counted", "sighter" or "miss"
-    std::optional<double> x;   // mm from the centre, y up; none for a miss
+    int seq = 0;              // 1.. in firing order within the session
+    int number = 0;           // the counted shot's number, or the sighter's own count
+    std::string kind;         // "counted", "sighter" or "miss"
+    std::optional<double> x;  // mm from the centre, y up; none for a miss
     std::optional<double> y;
-    double score = 0;          // as counted (a miss 0)
+    double score = 0;  // as counted (a miss 0)
     bool inner_ten = false;
-    int string = 0;            // the string of ten (0 for a sighter)
-    double time = 0;           // seconds from the session's start
+    int string = 0;                                    // the string of ten (0 for a sighter)
+    double time = 0;                                   // seconds from the session's start
     std::optional<std::array<double, 3>> uncertainty;  // covariance xx, yy, xy in mm^2
     std::optional<std::array<int, 4>> raw;             // the captures of the shot's frame
     std::optional<int> temperature;
@@ -47,15 +47,15 @@ struct HistorySession {
     std::string discipline;  // the catalogue identifier
     bool decimals = false;
     std::string series;
-    std::string date;                   // the session's date text, "4-Jan-2027"
-    std::optional<double> start_time;   // Unix seconds
+    std::string date;                  // the session's date text, "4-Jan-2027"
+    std::optional<double> start_time;  // Unix seconds
     std::optional<double> end_time;
     SessionKind kind = SessionKind::practice;
     double total = 0;
     int inner_tens = 0;
-    int shots_counted = 0;               // counted shots and misses
-    std::optional<double> mean_radius;   // of the counted shots' positions, mm
-    std::vector<HistoryShot> shots;      // filled when written, or read with the shots
+    int shots_counted = 0;              // counted shots and misses
+    std::optional<double> mean_radius;  // of the counted shots' positions, mm
+    std::vector<HistoryShot> shots;     // filled when written, or read with the shots
 };
 
 struct HistoryFilter {

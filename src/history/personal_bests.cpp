@@ -12,9 +12,9 @@ std::vector<PersonalBest> personal_bests(const std::vector<HistorySession>& sess
         if (s.shots_counted == 0) continue;
         const auto key = std::pair{s.discipline, s.shots_counted};
         auto found = bests.find(key);
-        const bool better = found == bests.end() || s.total > found->second.total ||
-                            (s.total == found->second.total &&
-                             s.inner_tens > found->second.inner_tens);
+        const bool better =
+            found == bests.end() || s.total > found->second.total ||
+            (s.total == found->second.total && s.inner_tens > found->second.inner_tens);
         if (found == bests.end()) {
             PersonalBest fresh;
             fresh.discipline = s.discipline;

@@ -13,7 +13,7 @@ namespace halvik {
 
 struct PersonalBest {
     std::string discipline;
-    int shots = 0;               // counted shots of the sessions compared
+    int shots = 0;                // counted shots of the sessions compared
     std::int64_t session_id = 0;  // the best total; on a tie the more inner tens, then the earlier
     double total = 0;
     int inner_tens = 0;

@@ -28,7 +28,9 @@ class SqliteStatement {
     SqliteStatement& bind(int index, int value) { return bind(index, std::int64_t{value}); }
     SqliteStatement& bind(int index, bool value) { return bind(index, std::int64_t{value}); }
     SqliteStatement& bind(int index, std::string_view value);
-    SqliteStatement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+    SqliteStatement& bind(int index, const char* value) {
+        return bind(index, std::string_view(value));
+    }
     SqliteStatement& bind(int index, const std::string& value) {
         return bind(index, std::string_view(value));
     }

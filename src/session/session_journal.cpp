@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <iterator>
+#include <random>
 
 #include "core/console.h"
 #include "core/write_failures.h"
@@ -228,9 +228,8 @@ void SessionJournal::settle_before_new_session() {
 }
 
 void SessionJournal::retry_held() {
-    std::erase_if(held_, [this](const RecordedSession& recorded) {
-        return hand_to_store(recorded);
-    });
+    std::erase_if(held_,
+                  [this](const RecordedSession& recorded) { return hand_to_store(recorded); });
 }
 
 bool SessionJournal::hand_to_store(const RecordedSession& recorded) {

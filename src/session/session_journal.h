@@ -183,8 +183,9 @@ class SessionJournal {
     // On start: the finished sessions of the file (read_journal_sessions) go to the store,
     // all but a latest one that is still offered for resuming.
     void recover_history(const std::vector<RecordedSession>& sessions);
-    // Finished sessions that the store has not taken yet.
-    std::size_t held() const { return held_.size(); }
+    // Sessions that the store has not taken yet (the one being journalled among them when its
+    // last hand-over failed).
+    std::size_t held() const { return held_.size() + (current_unstored_ ? 1 : 0); }
 
     bool active() const { return active_; }
     // True while the file lags behind the session (a write failed).
