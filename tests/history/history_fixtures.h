@@ -17,7 +17,7 @@ namespace halvik::testing {
 // Session `i` of a shooter: `shots` counted shots on a spiral, every tenth an inner ten, the
 // third one with a known covariance, all with captures.
 inline HistorySession made_up_session(int i, int shots, const std::string& shooter = "Ada Lind",
-                                      const std::string& discipline = "10m_air_rifle") {
+                                      const std::string& discipline = "airrifle") {
     HistorySession s;
     s.key = "session-" + std::to_string(i);
     s.shooter = shooter;

@@ -39,7 +39,8 @@ TEST_F(MainWindowTest, title_size_buttons_and_status_box_at_start) {
     EXPECT_EQ(w.minimumSize(), w.maximumSize());  // fixed in size
     EXPECT_EQ(w.pos(), QPoint(20, 20));
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(button_texts(w), (QStringList{"PRACTISE", "MATCH", "AMMUNITION TEST", "SETTINGS"}));
+    EXPECT_EQ(button_texts(w),
+              (QStringList{"PRACTISE", "MATCH", "AMMUNITION TEST", "SETTINGS", "HISTORY"}));
     EXPECT_EQ(w.info_label()->text(), "Connecting");
     EXPECT_TRUE(w.info_label()->styleSheet().contains("yellow"));
     EXPECT_EQ(w.target_label()->text(), "");
