@@ -80,7 +80,7 @@ HistoryWindow::HistoryWindow(std::filesystem::path file, const std::string& shoo
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table_->setMinimumWidth(520);
+    table_->setMinimumWidth(620);
     left->addWidget(table_);
     replay_ = new QPushButton("REPLAY", this);
     replay_->setObjectName("replay_button");
