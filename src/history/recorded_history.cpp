@@ -69,25 +69,36 @@ HistorySession history_session(const RecordedSession& recorded) {
     s.date = start.date;
     s.kind = session_kind(recorded);
 
-    // Replayed as the session recorded them: a removal takes the n-th counted shot or miss.
-    std::vector<HistoryShot> shots;
+    // Replayed as the session recorded them: a removal takes the n-th shot or miss that the
+    // session counted, a clear drops them. A match's sighting shots are counted by the session
+    // until the match starts and clears them; the history keeps them as the sighters they were.
+    struct Replayed {
+        HistoryShot shot;
+        bool session_counted = false;
+    };
+    std::vector<Replayed> replayed;
     double last_time = 0;
     for (const auto& event : recorded.events) {
         if (const auto* shot = std::get_if<JournalShot>(&event)) {
-            shots.push_back(history_shot(*shot));
+            Replayed r{history_shot(*shot), shot->kind != JournalShotKind::sighter};
+            if (shot->kept_sighter && shot->kind != JournalShotKind::miss) r.shot.kind = "sighter";
+            replayed.push_back(std::move(r));
             last_time = std::max(last_time, shot->time);
         } else if (const auto* removal = std::get_if<JournalRemoval>(&event)) {
             int place = 0;
-            for (auto it = shots.begin(); it != shots.end(); ++it) {
-                if (it->kind != "sighter" && ++place == removal->number) {
-                    shots.erase(it);
+            for (auto it = replayed.begin(); it != replayed.end(); ++it) {
+                if (it->session_counted && ++place == removal->number) {
+                    replayed.erase(it);
                     break;
                 }
             }
         } else if (std::holds_alternative<JournalClear>(event)) {
-            std::erase_if(shots, [](const HistoryShot& kept) { return kept.kind != "sighter"; });
+            std::erase_if(replayed, [](const Replayed& r) { return r.shot.kind != "sighter"; });
+            for (Replayed& r : replayed) r.session_counted = false;
         }
     }
+    std::vector<HistoryShot> shots;
+    for (auto& r : replayed) shots.push_back(std::move(r.shot));
 
     int counted = 0;
     int sighters = 0;

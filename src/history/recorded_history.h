@@ -9,8 +9,9 @@
 
 namespace halvik {
 
-// The session's shots as they stand after its removals and clears (sighters are kept across a
-// clear: they were fired in the session), its totals, mean radius and kind.
+// The session's shots as they stand after its removals and clears (sighters, also a match's
+// sighting shots, are kept across a clear: they were fired in the session), its totals, mean
+// radius and kind.
 HistorySession history_session(const RecordedSession& recorded);
 
 // Writes every finished session into the history file, opening it for each write so that a

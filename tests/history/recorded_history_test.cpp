@@ -48,14 +48,25 @@ TEST(RecordedHistory, shots_stand_as_the_session_left_them) {
 }
 
 TEST(RecordedHistory, a_clear_drops_the_counted_shots_and_keeps_the_sighters) {
-    const RecordedSession r = recorded(journal_start("k2", AppStatus::MATCH_SIGHTERS),
-                                       {journal_shot(JournalShotKind::sighter, 0, 1, 1, 9, 5),
-                                        counted_shot(1), JournalClear{}, counted_shot(1, 10.4)});
+    // A match's sighting: the session counts its shots until the match starts and clears them.
+    JournalShot sighting_1 = counted_shot(1, 9.5);
+    JournalShot sighting_2 = counted_shot(2, 9.8);
+    sighting_1.kept_sighter = sighting_2.kept_sighter = true;
+    const RecordedSession r =
+        recorded(journal_start("k2", AppStatus::MATCH_SIGHTERS),
+                 {journal_shot(JournalShotKind::sighter, 0, 1, 1, 9, 5), sighting_1, sighting_2,
+                  JournalRemoval{1}, JournalClear{}, JournalPhase{AppStatus::MATCH, 0, false},
+                  counted_shot(1, 10.4)});
     const HistorySession s = history_session(r);
-    ASSERT_EQ(s.shots.size(), 2u);
+    ASSERT_EQ(s.shots.size(), 3u);  // the removal took the first sighting shot
     EXPECT_EQ(s.shots[0].kind, "sighter");
-    EXPECT_EQ(s.shots[1].score, 10.4);
+    EXPECT_EQ(s.shots[1].kind, "sighter");
+    EXPECT_EQ(s.shots[1].score, 9.8);
+    EXPECT_EQ(s.shots[1].number, 2);
+    EXPECT_EQ(s.shots[2].kind, "counted");
+    EXPECT_EQ(s.shots[2].score, 10.4);
     EXPECT_EQ(s.shots_counted, 1);
+    EXPECT_DOUBLE_EQ(s.total, 10.4);
 }
 
 TEST(RecordedHistory, the_kind_is_the_highest_phase_the_session_entered) {
