@@ -121,8 +121,18 @@ SessionJournal::SessionJournal(std::unique_ptr<JournalSink> sink, WriteFailures*
     : sink_(std::move(sink)), failures_(failures) {}
 
 void SessionJournal::begin(const JournalStart& start) {
+    JournalStart line = start;
+    if (active_) {
+        // Unfinished, the session goes on in a window reopened over its shots (the group
+        // centred, a self-calibration): the history keeps both under one key and start.
+        const auto previous = parse_journal(join(lines_));
+        if (!previous.empty()) {
+            line.id = recorded_session_key(previous.back());
+            line.started = previous.back().start.started;
+        }
+    }
     settle_before_new_session();
-    lines_ = {encode_journal_line(start)};
+    lines_ = {encode_journal_line(line)};
     active_ = true;
     rewrite();
 }

@@ -164,7 +164,8 @@ class SessionJournal {
   public:
     SessionJournal(std::unique_ptr<JournalSink> sink, WriteFailures* failures);
 
-    // A new session: the file is replaced by its start line.
+    // A new session: the file is replaced by its start line. Begun while the previous one is
+    // unfinished (a window reopened over the same shots), it keeps that one's id and start.
     void begin(const JournalStart& start);
     // Continues a recorded session: its lines and a resume line replace the file.
     void adopt(const RecordedSession& recorded);

@@ -79,6 +79,22 @@ TEST_F(JournalHistory, each_way_of_finishing_hands_the_session_over_and_a_discar
     EXPECT_TRUE(shown_.empty());
 }
 
+TEST_F(JournalHistory, a_window_reopened_over_unfinished_shots_goes_on_under_the_same_key) {
+    journal_.begin(journal_start("first"));
+    journal_.record(counted_shot(1));
+    journal_.saved();
+    JournalStart reopened = journal_start("second");  // the group centred: a new window
+    reopened.started = 1798000999;
+    journal_.begin(reopened);
+    journal_.record(counted_shot(1));
+    journal_.record(counted_shot(2));
+    journal_.end(SessionEnd::cleared);
+    EXPECT_EQ(store_.taken, (std::vector<std::string>{"first:1", "first:2"}));
+    EXPECT_EQ(parse_journal(file_).back().start.started, 1798000000);
+    shoot_session("third", 1, SessionEnd::cleared);  // after a finish: a session of its own
+    EXPECT_EQ(store_.taken.back(), "third:1");
+}
+
 TEST_F(JournalHistory, a_failed_hand_over_is_told_once_and_kept_in_the_journal_until_it_succeeds) {
     store_.failing = true;
     shoot_session("first", 2, SessionEnd::cleared);
