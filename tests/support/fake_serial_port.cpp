@@ -54,6 +54,7 @@ void FakeSerialPort::reset_input_buffer() {
 
 void FakeSerialPort::feed(const Bytes& bytes) {
     input_.insert(input_.end(), bytes.begin(), bytes.end());
+    if (const auto notice = *notice_) notice();
 }
 
 void FakeSerialPort::feed_at(double at, const Bytes& bytes) {
@@ -62,8 +63,10 @@ void FakeSerialPort::feed_at(double at, const Bytes& bytes) {
         return;
     }
     std::weak_ptr<std::deque<std::uint8_t>> inbox = inbox_;
-    clock_->schedule(at, [inbox, bytes] {
+    std::weak_ptr<std::function<void()>> notice = notice_;
+    clock_->schedule(at, [inbox, notice, bytes] {
         if (auto box = inbox.lock()) box->insert(box->end(), bytes.begin(), bytes.end());
+        if (auto told = notice.lock(); told && *told) (*told)();
     });
 }
 

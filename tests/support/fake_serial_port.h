@@ -31,6 +31,8 @@ class FakeSerialPort : public SerialPort {
     void reset_input_buffer() override;
     void reset_output_buffer() override { ++output_resets_; }
     void close() override { open_ = false; }
+    // Fed bytes are reported as they arrive, like a port's readyRead.
+    void notify_arrivals(std::function<void()> notice) override { *notice_ = std::move(notice); }
 
     // --- scripting ---
     void feed(const Bytes& bytes);
@@ -82,6 +84,7 @@ class FakeSerialPort : public SerialPort {
     std::deque<std::uint8_t>& input_;
     std::vector<Bytes> writes_;
     std::function<void(FakeSerialPort&, const Bytes&)> responder_;
+    std::shared_ptr<std::function<void()>> notice_ = std::make_shared<std::function<void()>>();
     int input_resets_ = 0;
     int output_resets_ = 0;
 };
