@@ -20,10 +20,15 @@ QtSerialPort::QtSerialPort(const std::string& name, const PortSettings& settings
         port_->setStopBits(QSerialPort::OneStop);
         port_->setFlowControl(QSerialPort::NoFlowControl);
     }
-    QObject::connect(port_.get(), &QSerialPort::readyRead, [this] {
-        // A copy: the notice may replace itself (the port is swapped during the intake).
-        if (const auto notice = arrival_notice_) notice();
-    });
+    // Queued: the port signals arrivals from inside its own blocking calls too, where the
+    // intake must not start (a write holds the write lock).
+    QObject::connect(
+        port_.get(), &QSerialPort::readyRead, port_.get(),
+        [this] {
+            // A copy: the notice may replace itself (the port is swapped during the intake).
+            if (const auto notice = arrival_notice_) notice();
+        },
+        Qt::QueuedConnection);
     if (!port_->open(QIODevice::ReadWrite)) {
         const std::string reason = port_->errorString().toStdString();
         if (port_->error() == QSerialPort::PermissionError) {
