@@ -31,7 +31,8 @@ class DisplayFaceCache {
         bool operator==(const Geometry&) const = default;
     };
     void scale_whole(const cv::Mat& picture, double zoom, int side);
-    void scale_part(const cv::Rect& changed);
+    // Output columns [x0, x1) and rows [y0, y1) of the target, from source_.
+    void scale_part(int x0, int x1, int y0, int y1);
 
     Geometry geometry_;
     cv::Mat source_;  // a copy of the raster the display was made from

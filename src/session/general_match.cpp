@@ -464,7 +464,7 @@ void general_match::clearTarget() {
 void general_match::update_target() {
     if (closed_) return;
     const cv::Mat& picture = coach_picture_.empty() ? session_->target_image : coach_picture_;
-    view_.show_face(display_face(picture, zoom, setup_.height - 20));
+    view_.show_face(display_.show(picture, zoom, setup_.height - 20));
 }
 
 void general_match::zoom_in() {

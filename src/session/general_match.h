@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/views.h"
+#include "session/display_face_cache.h"
 #include "session/session.h"
 #include "session/session_parent.h"
 #include "session/shooting_view.h"
@@ -54,6 +55,13 @@ std::string elapsed_text(double seconds);
 // The face as displayed: the square of side W/zoom around the centre of the non-black content
 // (black outside the raster), scaled to side x side. An RGB copy; `picture` is not changed.
 cv::Mat display_face(const cv::Mat& picture, double zoom, int side);
+// Where display_face puts the raster: the part of it shown (`inside`, empty when none) and
+// where that part lands in the display (`target`).
+struct DisplayGeometry {
+    cv::Rect inside;
+    cv::Rect target;
+};
+DisplayGeometry display_geometry(const cv::Mat& picture, double zoom, int side);
 
 class general_match : public ShootingWindowLink, public SessionParent {
   public:
@@ -271,7 +279,8 @@ class general_match : public ShootingWindowLink, public SessionParent {
     std::optional<int> replay_;
     std::optional<std::pair<int, int>> highlighted_;
     ShotList kept_sighters_;
-    cv::Mat coach_picture_;  // the face the view shows instead of the session's, or empty
+    cv::Mat coach_picture_;     // the face the view shows instead of the session's, or empty
+    DisplayFaceCache display_;  // the face as last shown, scaled again only where it changed
 };
 
 }  // namespace halvik

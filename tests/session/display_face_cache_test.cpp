@@ -1,0 +1,99 @@
+// The shooting window's face as shown, kept between shots: a shot's marks are scaled again only
+// where they changed the raster, and the display stays what a whole scaling shows (at most one
+// level of a colour channel apart, and only where a part was scaled again).
+
+#include "session/display_face_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+
+#include "faces/draw_functions.h"
+#include "faces/target_face.h"
+#include "session/general_match.h"
+
+namespace halvik::testing {
+namespace {
+
+// Largest difference of any channel of any pixel, and how many pixels differ at all.
+std::pair<double, int> difference(const cv::Mat& a, const cv::Mat& b) {
+    cv::Mat diff;
+    cv::absdiff(a, b, diff);
+    double largest = 0;
+    cv::minMaxLoc(diff.reshape(1), nullptr, &largest);
+    cv::Mat gray;
+    cv::transform(diff, gray, cv::Matx13f(1, 1, 1));
+    return {largest, cv::countNonZero(gray)};
+}
+
+TEST(DisplayFaceCache, a_series_of_shots_looks_as_a_whole_scaling_shows_it) {
+    for (const char* name : {"air_pistol_target", "air_rifle_target"}) {
+        SCOPED_TRACE(name);
+        const auto face = make_face(name);
+        cv::Mat raster = face->target.clone();
+        const cv::Mat blank = raster.clone();
+        DisplayFaceCache cache;
+        // The window's reduction at the two zooms a shooter uses most, and a window size whose
+        // scale shares no grid with the raster's.
+        for (const auto& [zoom, side] : {std::pair{1.0, 880}, {1.5, 880}, {1.0, 613}}) {
+            SCOPED_TRACE(zoom);
+            raster = blank.clone();
+            EXPECT_EQ(difference(cache.show(raster, zoom, side), display_face(raster, zoom, side)),
+                      (std::pair<double, int>{0, 0}));
+            ShotList shots;
+            const double spots[][2] = {{0, 0},    {3.1, -2.2}, {-7.5, 4.4}, {12, 12}, {1, 1},
+                                       {-20, -3}, {0.4, 0.3},  {5.5, -9.9}, {-1, 2},  {30, -25}};
+            for (const auto& spot : spots) {
+                shots = add_shot(shots, {spot[0], spot[1]});
+                draw_shots(shots, raster, face->scale, 4.5, {}, false);
+                const cv::Mat& shown = cache.show(raster, zoom, side);
+                const auto [largest, pixels] = difference(shown, display_face(raster, zoom, side));
+                EXPECT_LE(largest, 1) << "after the shot at " << spot[0] << ", " << spot[1];
+                EXPECT_LT(pixels, shown.total() / 100);
+            }
+            // The face cleared for a new series: back to the blank display exactly.
+            raster = blank.clone();
+            EXPECT_EQ(difference(cache.show(raster, zoom, side), display_face(raster, zoom, side)),
+                      (std::pair<double, int>{0, 0}));
+        }
+    }
+}
+
+TEST(DisplayFaceCache, a_new_zoom_size_or_enlargement_is_a_whole_scaling) {
+    const auto face = make_face("air_rifle_target");
+    cv::Mat raster = face->target.clone();
+    DisplayFaceCache cache;
+    cache.show(raster, 1.0, 880);
+    draw_shots({{2, 2}}, raster, face->scale, 4.5, {}, false);
+    for (const auto& [zoom, side] : {std::pair{1.5, 880}, {1.5, 700}, {3.0, 700}, {0.5, 700}}) {
+        SCOPED_TRACE(zoom);
+        EXPECT_EQ(difference(cache.show(raster, zoom, side), display_face(raster, zoom, side)),
+                  (std::pair<double, int>{0, 0}));
+    }
+    // An enlargement follows every change exactly.
+    draw_shots({{-3, 1}, {2, 2}}, raster, face->scale, 4.5, {}, false);
+    EXPECT_EQ(difference(cache.show(raster, 3.0, 700), display_face(raster, 3.0, 700)),
+              (std::pair<double, int>{0, 0}));
+}
+
+TEST(DisplayFaceCache, changed_area_bounds_every_changed_pixel) {
+    const cv::Mat a(40, 50, CV_8UC3, cv::Scalar::all(7));
+    const struct {
+        std::vector<cv::Point> changed;
+        cv::Rect expected;
+    } cases[] = {
+        {{}, {}},
+        {{{0, 0}}, {0, 0, 1, 1}},
+        {{{49, 39}}, {49, 39, 1, 1}},
+        {{{3, 30}, {40, 2}}, {3, 2, 38, 29}},
+    };
+    for (const auto& c : cases) {
+        cv::Mat b = a.clone();
+        // Only the last channel changes: the byte scan must map it to its pixel.
+        for (const auto& p : c.changed) b.at<cv::Vec3b>(p)[2] = 9;
+        EXPECT_EQ(changed_area(a, b), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace halvik::testing
