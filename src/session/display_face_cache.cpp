@@ -71,6 +71,7 @@ cv::Rect changed_area(const cv::Mat& a, const cv::Mat& b) {
 void DisplayFaceCache::scale_whole(const cv::Mat& picture, double zoom, int side) {
     shown_ = display_face(picture, zoom, side);
     source_ = picture.clone();
+    ++whole_scalings_;
 }
 
 const cv::Mat& DisplayFaceCache::show(const cv::Mat& picture, double zoom, int side) {
@@ -78,14 +79,18 @@ const cv::Mat& DisplayFaceCache::show(const cv::Mat& picture, double zoom, int s
     Geometry geometry{picture.size(), picture.type(), std::max(1, side), placed.inside,
                       placed.target};
     // Only a reduction keeps its parts: an enlargement interpolates, and is quick anyway.
-    const bool reduces = placed.inside.width > placed.target.width;
-    if (!reduces || placed.target.area() == 0 || shown_.empty() || !(geometry == geometry_)) {
+    if (placed.inside.width <= placed.target.width || placed.target.area() == 0) {
+        shown_ = display_face(picture, zoom, side);
+        source_.release();
+        geometry_ = {};
+        ++whole_scalings_;
+        return shown_;
+    }
+    if (source_.empty() || !(geometry == geometry_)) {
         geometry_ = geometry;
         scale_whole(picture, zoom, side);
-        if (reduces && placed.target.area() > 0) {
-            columns_ = area_taps(placed.inside.width, placed.target.width);
-            rows_ = area_taps(placed.inside.height, placed.target.height);
-        }
+        columns_ = area_taps(placed.inside.width, placed.target.width);
+        rows_ = area_taps(placed.inside.height, placed.target.height);
         return shown_;
     }
     const cv::Rect changed = changed_area(picture, source_);

@@ -14,6 +14,8 @@ class DisplayFaceCache {
     // What display_face(picture, zoom, side) shows. A part scaled again may differ from a whole
     // scaling by one level of a colour channel (rounding), never more.
     const cv::Mat& show(const cv::Mat& picture, double zoom, int side);
+    // How often show() scaled the whole face (an enlargement every time).
+    int whole_scalings() const { return whole_scalings_; }
 
     // One input pixel's share in an output pixel of an area-averaging scale.
     struct Tap {
@@ -38,6 +40,7 @@ class DisplayFaceCache {
     cv::Mat source_;  // a copy of the raster the display was made from
     cv::Mat shown_;
     std::vector<std::vector<Tap>> columns_, rows_;  // per output column and row of the target
+    int whole_scalings_ = 0;
 };
 
 // The raster's rows and columns that differ between two pictures of one size and type, as one

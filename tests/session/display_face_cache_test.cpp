@@ -40,9 +40,12 @@ TEST(DisplayFaceCache, a_series_of_shots_looks_as_a_whole_scaling_shows_it) {
             raster = blank.clone();
             EXPECT_EQ(difference(cache.show(raster, zoom, side), display_face(raster, zoom, side)),
                       (std::pair<double, int>{0, 0}));
+            const int whole = cache.whole_scalings();
             ShotList shots;
-            const double spots[][2] = {{0, 0},    {3.1, -2.2}, {-7.5, 4.4}, {12, 12}, {1, 1},
-                                       {-20, -3}, {0.4, 0.3},  {5.5, -9.9}, {-1, 2},  {30, -25}};
+            // A group, as a series is shot: each shot changes its own mark and recolours the
+            // one before.
+            const double spots[][2] = {{0, 0},   {3.1, -2.2}, {-7.5, 4.4}, {12, 12}, {1, 1},
+                                       {-9, -3}, {0.4, 0.3},  {5.5, -9.9}, {-1, 2},  {9, -8}};
             for (const auto& spot : spots) {
                 shots = add_shot(shots, {spot[0], spot[1]});
                 draw_shots(shots, raster, face->scale, 4.5, {}, false);
@@ -51,10 +54,12 @@ TEST(DisplayFaceCache, a_series_of_shots_looks_as_a_whole_scaling_shows_it) {
                 EXPECT_LE(largest, 1) << "after the shot at " << spot[0] << ", " << spot[1];
                 EXPECT_LT(pixels, shown.total() / 100);
             }
-            // The face cleared for a new series: back to the blank display exactly.
+            EXPECT_EQ(cache.whole_scalings(), whole) << "a shot scaled the whole face";
+            // The face cleared for a new series: the marks are gone from the display.
             raster = blank.clone();
-            EXPECT_EQ(difference(cache.show(raster, zoom, side), display_face(raster, zoom, side)),
-                      (std::pair<double, int>{0, 0}));
+            EXPECT_LE(
+                difference(cache.show(raster, zoom, side), display_face(raster, zoom, side)).first,
+                1);
         }
     }
 }
@@ -70,6 +75,13 @@ TEST(DisplayFaceCache, a_new_zoom_size_or_enlargement_is_a_whole_scaling) {
         EXPECT_EQ(difference(cache.show(raster, zoom, side), display_face(raster, zoom, side)),
                   (std::pair<double, int>{0, 0}));
     }
+    // A change over more than a quarter of the display: one whole scaling, exact.
+    cache.show(raster, 1.0, 880);
+    const int whole = cache.whole_scalings();
+    draw_shots({{24, -24}, {-24, 24}}, raster, face->scale, 4.5, {}, false);
+    EXPECT_EQ(difference(cache.show(raster, 1.0, 880), display_face(raster, 1.0, 880)),
+              (std::pair<double, int>{0, 0}));
+    EXPECT_EQ(cache.whole_scalings(), whole + 1);
     // An enlargement follows every change exactly.
     draw_shots({{-3, 1}, {2, 2}}, raster, face->scale, 4.5, {}, false);
     EXPECT_EQ(difference(cache.show(raster, 3.0, 700), display_face(raster, 3.0, 700)),
