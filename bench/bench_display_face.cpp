@@ -53,7 +53,7 @@ void BM_shot_whole_scaling(benchmark::State& state, const char* name) {
 void BM_shot_cached_display(benchmark::State& state, const char* name) {
     DisplayFaceCache cache;
     per_shot(state, name, [&](const cv::Mat& raster, double zoom) -> const cv::Mat& {
-        return cache.show(raster, zoom, kSide);
+        return cache.show(raster, zoom_square(raster, zoom), kSide);
     });
 }
 

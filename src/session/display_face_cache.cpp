@@ -68,19 +68,19 @@ cv::Rect changed_area(const cv::Mat& a, const cv::Mat& b) {
     return {static_cast<int>(left), top, static_cast<int>(right - left), bottom - top + 1};
 }
 
-void DisplayFaceCache::scale_whole(const cv::Mat& picture, double zoom, int side) {
-    shown_ = display_face(picture, zoom, side);
+void DisplayFaceCache::scale_whole(const cv::Mat& picture, const cv::Rect& wanted, int side) {
+    shown_ = display_square(picture, wanted, side);
     source_ = picture.clone();
     ++whole_scalings_;
 }
 
-const cv::Mat& DisplayFaceCache::show(const cv::Mat& picture, double zoom, int side) {
-    const DisplayGeometry placed = display_geometry(picture, zoom, side);
+const cv::Mat& DisplayFaceCache::show(const cv::Mat& picture, const cv::Rect& wanted, int side) {
+    const DisplayGeometry placed = square_geometry(picture, wanted, side);
     Geometry geometry{picture.size(), picture.type(), std::max(1, side), placed.inside,
                       placed.target};
     // Only a reduction keeps its parts: an enlargement interpolates, and is quick anyway.
     if (placed.inside.width <= placed.target.width || placed.target.area() == 0) {
-        shown_ = display_face(picture, zoom, side);
+        shown_ = display_square(picture, wanted, side);
         source_.release();
         geometry_ = {};
         ++whole_scalings_;
@@ -88,7 +88,7 @@ const cv::Mat& DisplayFaceCache::show(const cv::Mat& picture, double zoom, int s
     }
     if (source_.empty() || !(geometry == geometry_)) {
         geometry_ = geometry;
-        scale_whole(picture, zoom, side);
+        scale_whole(picture, wanted, side);
         columns_ = area_taps(placed.inside.width, placed.target.width);
         rows_ = area_taps(placed.inside.height, placed.target.height);
         return shown_;
@@ -103,7 +103,7 @@ const cv::Mat& DisplayFaceCache::show(const cv::Mat& picture, double zoom, int s
     const auto [x0, x1] = cells_meeting(columns_, seen.x - inside.x, seen.br().x - inside.x);
     const auto [y0, y1] = cells_meeting(rows_, seen.y - inside.y, seen.br().y - inside.y);
     if (static_cast<double>(x1 - x0) * (y1 - y0) > kWholeShare * placed.target.area()) {
-        scale_whole(picture, zoom, side);
+        scale_whole(picture, wanted, side);
         return shown_;
     }
     picture(changed).copyTo(source_(changed));

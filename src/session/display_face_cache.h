@@ -1,8 +1,8 @@
 #pragma once
 // The face as the shooting window shows it, kept between updates. A shot changes the working
 // raster in a few small places (the new mark and the one it recolours), so only the part of
-// the display those places fall in is scaled again; a new zoom, window size or raster, or a
-// change over much of the face, scales the whole face as display_face does.
+// the display those places fall in is scaled again; a new square (zoom), window size or
+// raster, or a change over much of the face, scales the whole face as display_square does.
 
 #include <opencv2/core.hpp>
 #include <vector>
@@ -11,9 +11,9 @@ namespace halvik {
 
 class DisplayFaceCache {
   public:
-    // What display_face(picture, zoom, side) shows. A part scaled again may differ from a whole
-    // scaling by one level of a colour channel (rounding), never more.
-    const cv::Mat& show(const cv::Mat& picture, double zoom, int side);
+    // What display_square(picture, wanted, side) shows. A part scaled again may differ from a
+    // whole scaling by one level of a colour channel (rounding), never more.
+    const cv::Mat& show(const cv::Mat& picture, const cv::Rect& wanted, int side);
     // How often show() scaled the whole face (an enlargement every time).
     int whole_scalings() const { return whole_scalings_; }
 
@@ -32,7 +32,7 @@ class DisplayFaceCache {
         cv::Rect target;  // where it lands in the display
         bool operator==(const Geometry&) const = default;
     };
-    void scale_whole(const cv::Mat& picture, double zoom, int side);
+    void scale_whole(const cv::Mat& picture, const cv::Rect& wanted, int side);
     // Output columns [x0, x1) and rows [y0, y1) of the target, from source_.
     void scale_part(int x0, int x1, int y0, int y1);
 

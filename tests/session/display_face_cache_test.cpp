@@ -38,7 +38,8 @@ TEST(DisplayFaceCache, a_series_of_shots_looks_as_a_whole_scaling_shows_it) {
         for (const auto& [zoom, side] : {std::pair{1.0, 880}, {1.5, 880}, {1.0, 613}}) {
             SCOPED_TRACE(zoom);
             raster = blank.clone();
-            EXPECT_EQ(difference(cache.show(raster, zoom, side), display_face(raster, zoom, side)),
+            EXPECT_EQ(difference(cache.show(raster, zoom_square(raster, zoom), side),
+                                 display_face(raster, zoom, side)),
                       (std::pair<double, int>{0, 0}));
             const int whole = cache.whole_scalings();
             ShotList shots;
@@ -49,7 +50,7 @@ TEST(DisplayFaceCache, a_series_of_shots_looks_as_a_whole_scaling_shows_it) {
             for (const auto& spot : spots) {
                 shots = add_shot(shots, {spot[0], spot[1]});
                 draw_shots(shots, raster, face->scale, 4.5, {}, false);
-                const cv::Mat& shown = cache.show(raster, zoom, side);
+                const cv::Mat& shown = cache.show(raster, zoom_square(raster, zoom), side);
                 const auto [largest, pixels] = difference(shown, display_face(raster, zoom, side));
                 EXPECT_LE(largest, 1) << "after the shot at " << spot[0] << ", " << spot[1];
                 EXPECT_LT(pixels, shown.total() / 100);
@@ -57,9 +58,10 @@ TEST(DisplayFaceCache, a_series_of_shots_looks_as_a_whole_scaling_shows_it) {
             EXPECT_EQ(cache.whole_scalings(), whole) << "a shot scaled the whole face";
             // The face cleared for a new series: the marks are gone from the display.
             raster = blank.clone();
-            EXPECT_LE(
-                difference(cache.show(raster, zoom, side), display_face(raster, zoom, side)).first,
-                1);
+            EXPECT_LE(difference(cache.show(raster, zoom_square(raster, zoom), side),
+                                 display_face(raster, zoom, side))
+                          .first,
+                      1);
         }
     }
 }
@@ -68,23 +70,26 @@ TEST(DisplayFaceCache, a_new_zoom_size_or_enlargement_is_a_whole_scaling) {
     const auto face = make_face("air_rifle_target");
     cv::Mat raster = face->target.clone();
     DisplayFaceCache cache;
-    cache.show(raster, 1.0, 880);
+    cache.show(raster, zoom_square(raster, 1.0), 880);
     draw_shots({{2, 2}}, raster, face->scale, 4.5, {}, false);
     for (const auto& [zoom, side] : {std::pair{1.5, 880}, {1.5, 700}, {3.0, 700}, {0.5, 700}}) {
         SCOPED_TRACE(zoom);
-        EXPECT_EQ(difference(cache.show(raster, zoom, side), display_face(raster, zoom, side)),
+        EXPECT_EQ(difference(cache.show(raster, zoom_square(raster, zoom), side),
+                             display_face(raster, zoom, side)),
                   (std::pair<double, int>{0, 0}));
     }
     // A change over more than a quarter of the display: one whole scaling, exact.
-    cache.show(raster, 1.0, 880);
+    cache.show(raster, zoom_square(raster, 1.0), 880);
     const int whole = cache.whole_scalings();
     draw_shots({{24, -24}, {-24, 24}}, raster, face->scale, 4.5, {}, false);
-    EXPECT_EQ(difference(cache.show(raster, 1.0, 880), display_face(raster, 1.0, 880)),
+    EXPECT_EQ(difference(cache.show(raster, zoom_square(raster, 1.0), 880),
+                         display_face(raster, 1.0, 880)),
               (std::pair<double, int>{0, 0}));
     EXPECT_EQ(cache.whole_scalings(), whole + 1);
     // An enlargement follows every change exactly.
     draw_shots({{-3, 1}, {2, 2}}, raster, face->scale, 4.5, {}, false);
-    EXPECT_EQ(difference(cache.show(raster, 3.0, 700), display_face(raster, 3.0, 700)),
+    EXPECT_EQ(difference(cache.show(raster, zoom_square(raster, 3.0), 700),
+                         display_face(raster, 3.0, 700)),
               (std::pair<double, int>{0, 0}));
 }
 
