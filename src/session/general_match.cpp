@@ -474,9 +474,9 @@ void general_match::update_target() {
         const cv::Point corner(
             static_cast<int>(std::lround(face::centre_px + square->centre[0] * scale)) - size / 2,
             static_cast<int>(std::lround(face::centre_px - square->centre[1] * scale)) - size / 2);
-        view_.show_face(display_square(picture, cv::Rect(corner, cv::Size(size, size)), side));
+        view_.show_face(display_.show(picture, cv::Rect(corner, cv::Size(size, size)), side));
     } else {
-        view_.show_face(display_face(picture, zoom, side));
+        view_.show_face(display_.show(picture, zoom_square(picture, zoom), side));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/views.h"
+#include "session/display_face_cache.h"
 #include "session/follow_zoom.h"
 #include "session/session.h"
 #include "session/session_parent.h"
@@ -57,6 +58,15 @@ std::string elapsed_text(double seconds);
 cv::Mat display_face(const cv::Mat& picture, double zoom, int side);
 // The square `wanted` of the raster (black where it leaves the raster), scaled to side x side.
 cv::Mat display_square(const cv::Mat& picture, const cv::Rect& wanted, int side);
+// The square display_face shows at a zoom: side W/zoom around the centre of the content.
+cv::Rect zoom_square(const cv::Mat& picture, double zoom);
+// Where display_square puts the raster: the part of it shown (`inside`, empty when none) and
+// where that part lands in the display (`target`).
+struct DisplayGeometry {
+    cv::Rect inside;
+    cv::Rect target;
+};
+DisplayGeometry square_geometry(const cv::Mat& picture, const cv::Rect& wanted, int side);
 
 class general_match : public ShootingWindowLink, public SessionParent {
   public:
@@ -286,7 +296,8 @@ class general_match : public ShootingWindowLink, public SessionParent {
     std::optional<int> replay_;
     std::optional<std::pair<int, int>> highlighted_;
     ShotList kept_sighters_;
-    cv::Mat coach_picture_;  // the face the view shows instead of the session's, or empty
+    cv::Mat coach_picture_;     // the face the view shows instead of the session's, or empty
+    DisplayFaceCache display_;  // the face as last shown, scaled again only where it changed
 };
 
 }  // namespace halvik

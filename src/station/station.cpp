@@ -73,9 +73,13 @@ Station::Station(StationDevices devices, StationWindows& windows)
             devices_.serial_group_missing},
       tick_{*mw_,  devices_.factory, devices_.clock, devices_.scheduler,
             *this, nullptr,          nullptr,        {}},
+      intake_(tick_, [this] { return devices_.scheduler.pending(); }),
       range_link_(std::make_unique<RangeLink>(*mw_, devices_.ui_poster, this)) {
     devices_.scheduler.bind([this] {
-        if (!closing_) check_serial(tick_);
+        if (!closing_) intake_.run_tick();
+    });
+    mw_->target.notify_arrivals([this] {
+        if (!closing_) intake_.bytes_arrived();
     });
     if (devices_.opener != nullptr) {
         opener_ = devices_.opener;
@@ -99,6 +103,7 @@ const std::filesystem::path& Station::history_file() const {
 }
 
 Station::~Station() {
+    mw_->target.notify_arrivals({});
     range_link_->stop();
     // The scheduler outlives the station: no tick may run into it afterwards.
     devices_.scheduler.cancel_tick();

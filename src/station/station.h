@@ -17,6 +17,7 @@
 #include "session/practice_opening.h"
 #include "session/station_shell.h"
 #include "station/shot_handler.h"
+#include "target_link/arrival_intake.h"
 #include "target_link/target_link.h"
 #include "target_link/tick_context.h"
 #include "target_link/tick_hooks.h"
@@ -177,6 +178,7 @@ class Station final : public StationShell,
     FileOpener* opener_ = nullptr;
     TargetLink link_;
     PollTick tick_;
+    ArrivalIntake intake_;  // runs the ticks, and a frame poll as soon as bytes arrive
     std::unique_ptr<RangeLink> range_link_;
     std::unique_ptr<Services> services_;
     std::unique_ptr<HistoryStore> history_;  // outlives the journal that hands it sessions
