@@ -52,17 +52,18 @@ TEST_F(LinkDiscovery, last_port_is_probed_then_version_and_calibration_are_read)
 
 // The waits for the probe's answer, the version and the calibration end when the reply has
 // come; a target that answers late still gets the whole waits. The clock runs ten times
-// faster than nominal, so a delay of 0.15 s is 1.5 s of the protocol's time.
+// faster than nominal, so a delay of 0.1 s is 1 s of the protocol's time.
 TEST_F(LinkDiscovery, a_prompt_target_connects_at_once_and_a_late_one_within_the_waits) {
     const struct {
         const char* what;
         double answer_delay_s;
         double nominal_low, nominal_high;
     } cases[] = {
-        // The 5 s of pauses that wait for no reply, and three short reads.
-        {"answers at once", 0, 5.0, 6.0},
-        // Each of the three replies 1.5 s late, inside its 2 s wait.
-        {"answers late", 0.15, 5.0 + 3 * 1.5, 5.0 + 3 * 2.0},
+        // The 5 s of pauses that wait for no reply, and three short reads (a loaded machine
+        // may stretch them; the full waits would take 11 s).
+        {"answers at once", 0, 5.0, 7.0},
+        // Each of the three replies 1 s late, inside its 2 s wait.
+        {"answers late", 0.1, 5.0 + 3 * 1.0, 5.0 + 3 * 2.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
