@@ -159,6 +159,9 @@ void Station::offer_recorded_session() {
     std::optional<int> choice;
     switch (unfinished_answer_) {
         case UnfinishedSessionAnswer::ask:
+            // The log of a lane that hangs here says why.
+            console::line("Asking about the unfinished session (" + what +
+                          "); --unfinished-session answers it on a station nobody attends");
             choice = devices_.prompter.choose(
                 "Resuming a session", "An unfinished session was found:\n" + what + ".",
                 {"Resume", "Keep as archive, start fresh", "Discard"});
