@@ -2,6 +2,8 @@
 
 #include <QTimer>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "calibration/calibration_launcher.h"
 #include "core/console.h"
@@ -160,18 +162,43 @@ void Station::offer_recorded_session() {
     auto recorded = read_journal(folder / kJournalFileName);
     if (!recorded || !recorded->resumable() || mw_->practise_window != nullptr) return;
     const JournalStart& start = recorded->start;
-    const std::string text = "An unfinished session was found:\n" + start.discipline + ", " +
-                             start.shooter + ", " + start.date + ", " +
-                             std::to_string(recorded->counted_shots()) + " shots.";
-    const auto choice = devices_.prompter.choose(
-        "Resuming a session", text, {"Resume", "Keep as archive, start fresh", "Discard"});
+    const std::string what = start.discipline + ", " + start.shooter + ", " + start.date + ", " +
+                             std::to_string(recorded->counted_shots()) + " shots";
+    const bool asked = unfinished_answer_ == UnfinishedSessionAnswer::ask;
+    // Answered on the command line, where nobody may be at the window: the console line says
+    // what was done and with which session.
+    const std::string unasked = asked ? std::string()
+                                      : std::string(" without asking (--unfinished-session=") +
+                                            unfinished_session_answer_name(unfinished_answer_) +
+                                            "): " + what;
+    std::optional<int> choice;
+    switch (unfinished_answer_) {
+        case UnfinishedSessionAnswer::ask:
+            // The log of a lane that hangs here says why.
+            console::line("Asking about the unfinished session (" + what +
+                          "); --unfinished-session answers it on a station nobody attends");
+            choice = devices_.prompter.choose(
+                "Resuming a session", "An unfinished session was found:\n" + what + ".",
+                {"Resume", "Keep as archive, start fresh", "Discard"});
+            break;
+        case UnfinishedSessionAnswer::resume:
+            choice = 0;
+            break;
+        case UnfinishedSessionAnswer::archive:
+            choice = 1;
+            break;
+        case UnfinishedSessionAnswer::discard:
+            choice = 2;
+            break;
+    }
     if (choice == 0) {
         resume_session(*recorded);
+        console::line("Unfinished session resumed" + unasked);
         return;
     }
     if (choice == 2) {
         journal_->finish_recorded(*recorded, SessionEnd::discarded);
-        console::line("Unfinished session discarded");
+        console::line("Unfinished session discarded" + unasked);
         return;
     }
     // Kept as an archive (also when the question was closed: nothing is lost that way).
@@ -179,14 +206,18 @@ void Station::offer_recorded_session() {
     try {
         write_npz(archive, recorded_archive(*recorded));
     } catch (const std::exception& e) {
-        // The session stays in the journal, so the question comes again on the next start.
-        console::printf("Unfinished session not archived: %s", e.what());
-        devices_.prompter.warning("Resuming a session",
-                                  std::string("The session could not be archived: ") + e.what());
+        // The session stays in the journal, so the question comes again on the next start. An
+        // unattended station is not stopped by a warning nobody would close.
+        console::line(std::string("Unfinished session not archived: ") + e.what() + unasked);
+        if (asked) {
+            devices_.prompter.warning(
+                "Resuming a session",
+                std::string("The session could not be archived: ") + e.what());
+        }
         return;
     }
     journal_->finish_recorded(*recorded, SessionEnd::archived);
-    console::printf("Unfinished session kept as %s", archive.string().c_str());
+    console::line("Unfinished session kept as " + archive.string() + unasked);
 }
 
 void Station::resume_session(const RecordedSession& recorded) {

@@ -17,6 +17,7 @@
 #include "session/practice_opening.h"
 #include "session/station_shell.h"
 #include "station/shot_handler.h"
+#include "station/unfinished_session_answer.h"
 #include "target_link/arrival_intake.h"
 #include "target_link/target_link.h"
 #include "target_link/tick_context.h"
@@ -90,8 +91,10 @@ class Station final : public StationShell,
     void start_window();
     void connect_and_start_ticks();
     // An unfinished session in the journal: the shooter resumes it, keeps it as an archive in
-    // the data directory and starts fresh, or discards it. Asked once, after the connection.
+    // the data directory and starts fresh, or discards it. Asked once, after the connection,
+    // unless the answer was given beforehand (one console line then says what was done).
     void offer_recorded_session();
+    void answer_unfinished_session(UnfinishedSessionAnswer answer) { unfinished_answer_ = answer; }
     bool connection_done() const { return connection_done_; }
 
     // --- buttons, keys and dialogs ---
@@ -186,6 +189,7 @@ class Station final : public StationShell,
     std::shared_ptr<const RecordedSession> resuming_;  // for the window that opens next
     std::unique_ptr<MatchPhases> phases_;     // the start of a remote match, the match phases
     std::unique_ptr<QObject> timer_context_;  // the start-up's deferred step goes with us
+    UnfinishedSessionAnswer unfinished_answer_ = UnfinishedSessionAnswer::ask;
     bool connection_done_ = false;
     bool closing_ = false;
     // Results posted from network threads check this, so none reaches a station that is gone.

@@ -24,7 +24,8 @@ ProcessSpec target_spec(int lane, const std::string& netns, const std::filesyste
 
 ProcessSpec station_spec(const std::string& netns, const std::filesystem::path& folder) {
     return {netns,
-            {built_executable("src/app/halvik-scoring").string()},
+            // A lane's start command: a station killed mid-match resumes its session unasked.
+            {built_executable("src/app/halvik-scoring").string(), "--unfinished-session=resume"},
             {{"XDG_DATA_HOME", (folder / "xdg").string()},
              {"HOME", (folder / "home").string()},
              {"XDG_RUNTIME_DIR", (folder / "runtime").string()},

@@ -3,7 +3,8 @@
 // pseudo-terminal and a real station process (offscreen) in a data directory of its own, whose
 // settings name the lane, allow remote control on the standard range ports and know the
 // target's terminal as the last port that answered. The master address is left at the
-// default, so the station learns the real one from discovery.
+// default, so the station learns the real one from discovery. The station is started as a lane
+// is, resuming an unfinished session without asking, so it can be killed and started again.
 
 #include <filesystem>
 #include <string>

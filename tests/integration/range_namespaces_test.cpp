@@ -3,8 +3,10 @@
 // the bridge's address, speaking on the standard ports. The master's discovery broadcast makes
 // every station call in from its own address; an "init" opens each lane's match; ten shots per
 // lane fired by the targets reach the master as uploads from the right address, once each,
-// with the score the station recorded. Afterwards nothing of the run is left. Needs root; the
-// tests skip with the reason elsewhere.
+// with the score the station recorded. One station is killed mid-match and started again as a
+// lane is, resuming its session unasked: it calls in again, shoots on, and its "all shots"
+// reply holds every shot once, like every other lane's. Afterwards nothing of the run is left.
+// Needs root; the tests skip with the reason elsewhere.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -252,6 +254,51 @@ class RangeInNamespaces : public ::testing::Test {
         }
     }
 
+    // One discovery broadcast a second until the lane has called in more than `calls` times.
+    bool wait_for_call_in(int lane, std::size_t calls, std::chrono::milliseconds limit) {
+        return wait_until(
+            [&] {
+                master->send_discovery_to(range->broadcast_address(), "range master");
+                const auto deadline = std::chrono::steady_clock::now() + 1s;
+                while (std::chrono::steady_clock::now() < deadline) {
+                    if (of_lane(*master, lane, "call in").size() > calls) return true;
+                    std::this_thread::sleep_for(20ms);
+                }
+                return false;
+            },
+            limit);
+    }
+
+    // SIGKILL to the lane's station mid-match, then the lane's own start command again: the
+    // station resumes its session unasked, calls in on the next discovery and is back in the
+    // match with what it had recorded.
+    void kill_and_restart_station(int lane) {
+        NamespacedProcess& station = lanes[static_cast<std::size_t>(lane - 1)]->station();
+        const auto data_dir = lanes[static_cast<std::size_t>(lane - 1)]->data_dir();
+        const auto before = recorded_shots(data_dir);
+        station.kill(SIGKILL);
+        ASSERT_TRUE(WIFSIGNALED(station.exit_status()));
+        const std::size_t calls = of_lane(*master, lane, "call in").size();
+        station.restart();
+        ASSERT_TRUE(wait_for_call_in(lane, calls, 30s))
+            << "lane " << lane << " did not call in again\n"
+            << station.output_text();
+        // The question is answered after the target has been found again.
+        ASSERT_TRUE(wait_until(
+            [&] {
+                return station.output_text().find(
+                           "Unfinished session resumed without asking "
+                           "(--unfinished-session=resume)") != std::string::npos;
+            },
+            30s))
+            << station.output_text();
+        ASSERT_NO_FATAL_FAILURE(command_lanes({lane}, "status?"));
+        ASSERT_EQ(last_status(*master, lane), "ip_match") << station.output_text();
+        const auto after = recorded_shots(data_dir);
+        ASSERT_EQ(after.size(), before.size());
+        for (const auto& [n, shot] : before) EXPECT_EQ(after.at(n).score, shot.score) << n;
+    }
+
     std::set<int> all_lanes() const {
         std::set<int> all;
         for (int lane = 1; lane <= kLanes; ++lane) all.insert(lane);
@@ -315,8 +362,14 @@ TEST_F(RangeInNamespaces, eight_lanes_call_in_open_their_match_and_upload_every_
         }
     }
 
-    // Ten shots a lane, the next one once the last one's upload has come.
+    // Ten shots a lane, the next one once the last one's upload has come; one station is
+    // killed and started again after its fourth.
+    constexpr int kKilledLane = 3;
+    constexpr int kShotsBeforeKill = 4;
     for (int n = 1; n <= kShots; ++n) {
+        if (n == kShotsBeforeKill + 1) {
+            ASSERT_NO_FATAL_FAILURE(kill_and_restart_station(kKilledLane));
+        }
         for (auto& lane : lanes) {
             const auto [x, y] = aim(lane->lane(), n);
             ASSERT_TRUE(lane->fire(x, y)) << "lane " << lane->lane();
@@ -359,6 +412,27 @@ TEST_F(RangeInNamespaces, eight_lanes_call_in_open_their_match_and_upload_every_
             const auto [x, y] = aim(lane, n);
             EXPECT_NEAR(std::stod(upload[4]), x, 0.5);
             EXPECT_NEAR(std::stod(upload[5]), y, 0.5);
+        }
+    }
+
+    // "send all shots": every lane, the killed one too, holds its ten shots once, in order
+    // (score, x, y a shot), with the scores of its journal.
+    ASSERT_NO_FATAL_FAILURE(command_lanes(all_lanes(), "send all shots"));
+    for (int lane = 1; lane <= kLanes; ++lane) {
+        SCOPED_TRACE("lane " + std::to_string(lane));
+        ASSERT_TRUE(wait_until([&] { return !of_lane(*master, lane, "all shots").empty(); }, 10s));
+        const auto replies = of_lane(*master, lane, "all shots");
+        ASSERT_EQ(replies.size(), 1U);
+        const Lines lines = replies.front().lines();
+        ASSERT_EQ(lines.size(), 2U + 3U * kShots) << replies.front().text;
+        const auto recorded = recorded_shots(lanes[static_cast<std::size_t>(lane - 1)]->data_dir());
+        for (int n = 1; n <= kShots; ++n) {
+            SCOPED_TRACE("shot " + std::to_string(n));
+            const auto at = static_cast<std::size_t>(2 + 3 * (n - 1));
+            EXPECT_EQ(std::stod(lines[at]), recorded.at(n).score) << lines[at];
+            const auto [x, y] = aim(lane, n);
+            EXPECT_NEAR(std::stod(lines[at + 1]), x, 0.5);
+            EXPECT_NEAR(std::stod(lines[at + 2]), y, 0.5);
         }
     }
 }
