@@ -1,0 +1,210 @@
+#include "range_control/range_engine.h"
+
+#include <gtest/gtest.h>
+
+#include "range_control/sqlite_store.h"
+#include "range_link/message_format.h"
+#include "support/console_capture.h"
+#include "support/virtual_clock.h"
+
+namespace halvik::range {
+namespace {
+
+// Keeps every message the engine sends; each send is answered when the test says.
+class RecordingLink : public StationLink {
+  public:
+    struct Sent {
+        std::string address;
+        int port = 0;
+        std::string text;
+        Done done;
+    };
+    void send(const std::string& address, int port, const std::string& text, Done done) override {
+        sent.push_back({address, port, text, std::move(done)});
+    }
+    void announce() override { ++announcements; }
+    // The texts sent since the last call, each confirmed as sent.
+    std::vector<std::string> take() {
+        std::vector<std::string> texts;
+        for (std::size_t i = taken; i < sent.size(); ++i) {
+            texts.push_back(sent[i].text);
+        }
+        const std::size_t from = taken;
+        taken = sent.size();
+        for (std::size_t i = from; i < taken; ++i) sent[i].done("");
+        return texts;
+    }
+    std::vector<Sent> sent;
+    std::size_t taken = 0;
+    int announcements = 0;
+};
+
+std::string command(int lane, const std::string& type, const std::vector<std::string>& body = {}) {
+    return build_message(lane, type, body);
+}
+
+class RangeEngineTest : public ::testing::Test {
+  protected:
+    RangeEngineTest() {
+        engine.open_event("evening");
+        engine.load_start_list(
+            parse_start_list("relay,lane,shooter,club,discipline,series,decimals,shots\n"
+                             "1,3,Anna,Club,airrifle,M,OFF,10\n"
+                             "1,4,Per,Club,airrifle,M,OFF,10\n"
+                             "2,3,Cai,Club,airpistol,W,OFF,10\n"));
+        for (int lane : {3, 4}) {
+            engine.on_message(call_in_message(lane), "10.0.0." + std::to_string(lane));
+        }
+    }
+    // Time passes with both stations answering, so no lane is polled.
+    void quiet_for(double seconds) {
+        for (double passed = 0; passed < seconds; passed += 5) {
+            clock.advance(std::min(5.0, seconds - passed));
+            for (int lane : {3, 4}) {
+                const auto* row = engine.lanes().find(lane);
+                engine.on_message(build_message(lane, "status", {row->status}),
+                                  "10.0.0." + std::to_string(lane));
+            }
+            engine.tick();
+        }
+    }
+    // A status reply once its delay has passed.
+    void status_after(int lane, double seconds, AppStatus status) {
+        clock.advance(seconds);
+        engine.on_message(status_message(lane, status), "10.0.0." + std::to_string(lane));
+    }
+    testing::ConsoleCapture console;
+    testing::VirtualClock clock;
+    SqliteStore store{":memory:"};
+    RecordingLink link;
+    RangeEngine engine{store, link, clock, 5450};
+};
+
+TEST_F(RangeEngineTest, commands_wait_for_each_lanes_status_reply_and_shots_land_in_the_match) {
+    engine.init(1);
+    EXPECT_EQ(link.take(), (std::vector<std::string>{
+                               command(3, "init", {"Anna", "Club", "airrifle", "M", "OFF", "10"}),
+                               command(4, "init", {"Per", "Club", "airrifle", "M", "OFF", "10"})}));
+    EXPECT_EQ(link.sent[0].address, "10.0.0.3");
+    EXPECT_EQ(link.sent[0].port, 5450);
+
+    // Every lane (lane line 0) once each lane has answered its init.
+    engine.command("start sighters", std::nullopt);
+    EXPECT_TRUE(link.take().empty());
+    status_after(3, 1.3, AppStatus::IP_MATCH_WAIT_SIGHTERS);
+    EXPECT_EQ(link.take(), std::vector<std::string>{command(0, "start sighters")});
+    EXPECT_EQ(link.sent.back().address, "10.0.0.3");
+    status_after(4, 0.1, AppStatus::IP_MATCH_WAIT_SIGHTERS);
+    EXPECT_EQ(link.take(), std::vector<std::string>{command(0, "start sighters")});
+    EXPECT_EQ(link.sent.back().address, "10.0.0.4");
+
+    // Selected lanes get their own numbers.
+    engine.command("stop sighters", std::vector<int>{4});
+    status_after(3, 1.3, AppStatus::IP_MATCH_SIGHTERS);
+    status_after(4, 0.1, AppStatus::IP_MATCH_SIGHTERS);
+    EXPECT_EQ(link.take(), std::vector<std::string>{command(4, "stop sighters")});
+
+    // Shots belong to the lane's match; a lane outside the start list is dropped.
+    engine.on_message(shot_message(3, "10.4", 1, {0.2, 0.3}), "10.0.0.3");
+    engine.on_message(shot_message(3, "9.0", 2, {0.0, 5.0}), "10.0.0.3");
+    engine.on_message(shot_message(7, "10.9", 1, {0.0, 0.0}), "10.0.0.7");
+    EXPECT_TRUE(console.contains("lane 7 is not in the start list"));
+    EXPECT_EQ(engine.lanes().find(7), nullptr);
+    const long long match3 = *engine.book().current_match(3);
+    EXPECT_EQ(store.shots(match3).size(), 2U);
+
+    // Lane 4 does not follow: its status stays, then it does not answer at all.
+    status_after(4, 1.4, AppStatus::IP_MATCH_SIGHTERS);
+    EXPECT_TRUE(
+        console.contains("lane 4 did not follow \"stop sighters\": status ip_match_sighters"));
+    engine.command("start match", std::vector<int>{4});
+    link.take();
+    clock.advance(1.4 + kFollowMargin + 0.1);
+    engine.tick();
+    EXPECT_TRUE(console.contains("lane 4 did not follow \"start match\": no status reply"));
+    EXPECT_NE(engine.lanes().find(4)->not_followed, "");
+
+    // Stop match: the stop, then the station's list; what it lists that is missing is filled.
+    engine.command("stop match", std::vector<int>{3});
+    EXPECT_EQ(link.take(), std::vector<std::string>{command(3, "stop match")});
+    status_after(3, 1.3, AppStatus::IP_MATCH_ENDED);
+    EXPECT_EQ(link.take(), std::vector<std::string>{command(3, "send all shots")});
+    ShotSnapshot listed;
+    listed.shots = {
+        {10.4, std::array{0.2, 0.3}}, {9.0, std::array{0.0, 5.0}}, {10.1, std::array{2.1, 0.0}}};
+    clock.advance(0.6);
+    engine.on_message(all_shots_message(3, listed), "10.0.0.3");
+    EXPECT_TRUE(console.contains("lane 3 lists 3 shots: 1 filled in, 0 different"));
+    EXPECT_EQ(store.shots(match3).size(), 3U);
+
+    const auto results = engine.results_lines();
+    ASSERT_EQ(results.size(), 3U);
+    EXPECT_EQ(results[1], "1. lane 3 Anna: 29, 1 inner tens, 3 shots");
+    EXPECT_EQ(results[2], "2. lane 4 Per: 0, 0 inner tens, 0 shots");
+}
+
+TEST_F(RangeEngineTest, timed_phases_end_by_themselves_and_halt_stops_the_clock) {
+    engine.set_sighting_time(60);
+    engine.command("start sighters", std::vector<int>{3});
+    link.take();
+    status_after(3, 1.3, AppStatus::IP_MATCH_SIGHTERS);
+    engine.command("halt", std::vector<int>{3});  // at 1.3 s: 58.7 s left
+    link.take();
+    status_after(3, 1.3, AppStatus::HALT);
+    quiet_for(100);
+    EXPECT_TRUE(link.take().empty()) << "the time ran on while halted";
+    engine.command("continue", std::vector<int>{3});
+    link.take();
+    status_after(3, 1.3, AppStatus::IP_MATCH_SIGHTERS);
+    quiet_for(57.0);
+    EXPECT_TRUE(link.take().empty());
+    quiet_for(0.5);
+    EXPECT_EQ(link.take(), std::vector<std::string>{command(3, "stop sighters")});
+    EXPECT_TRUE(console.contains("time is up: stop sighters"));
+}
+
+TEST_F(RangeEngineTest, a_silent_lane_is_lost_and_when_restored_asked_for_all_shots) {
+    engine.init(1);
+    link.take();
+    status_after(3, 1.3, AppStatus::IP_MATCH_WAIT_SIGHTERS);
+    status_after(4, 0.1, AppStatus::IP_MATCH_WAIT_SIGHTERS);
+    // An idle lane is asked for its status; an answered one stays.
+    clock.advance(kPollEvery);
+    engine.tick();
+    EXPECT_EQ(link.take(),
+              (std::vector<std::string>{command(3, "status?"), command(4, "status?")}));
+    status_after(3, 1.6, AppStatus::IP_MATCH_WAIT_SIGHTERS);
+    for (int i = 0; i < 4; ++i) {
+        clock.advance(kPollEvery);
+        engine.tick();
+        engine.on_message(status_message(3, AppStatus::IP_MATCH_WAIT_SIGHTERS), "10.0.0.3");
+        link.take();
+    }
+    EXPECT_TRUE(console.contains("lane 4 lost"));
+    EXPECT_FALSE(console.contains("lane 3 lost"));
+    EXPECT_TRUE(engine.lanes().find(4)->lost_since.has_value());
+
+    // The lost lane is still asked for its status; the restarted station answers from another
+    // address: restored, and asked for its list of shots.
+    link.take();
+    clock.advance(1.8);
+    engine.on_message(status_message(4, AppStatus::IP_MATCH), "10.0.0.44");
+    EXPECT_TRUE(console.contains("lane 4 restored"));
+    EXPECT_FALSE(engine.lanes().find(4)->lost_since.has_value());
+    EXPECT_EQ(link.take(), std::vector<std::string>{command(4, "send all shots")});
+    EXPECT_EQ(link.sent.back().address, "10.0.0.44");
+}
+
+TEST_F(RangeEngineTest, a_station_that_cannot_be_reached_is_lost_at_once) {
+    engine.command("reset", std::vector<int>{3});
+    ASSERT_EQ(link.sent.size(), 1U);
+    link.sent[0].done("Connection refused");
+    EXPECT_TRUE(console.contains("lane 3 did not follow \"reset\": Connection refused"));
+    EXPECT_TRUE(engine.lanes().find(3)->lost_since.has_value());
+    // A lane no station called in for cannot be sent anything.
+    engine.command("reset", std::vector<int>{9});
+    EXPECT_TRUE(console.contains("lane 9 did not follow \"reset\": no station known"));
+}
+
+}  // namespace
+}  // namespace halvik::range
