@@ -18,13 +18,6 @@
 
 namespace halvik::range {
 
-// The commands an officer gives, by the name of their type line.
-inline constexpr const char* kLaneCommands[] = {
-    "start sighters", "stop sighters", "start match",          "stop match",
-    "halt",           "continue",      "continue_clock_reset", "light",
-    "reset",          "status?",       "send all shots",       "ping",
-};
-
 class RangeEngine {
   public:
     RangeEngine(ResultStore& store, StationLink& link, Clock& clock, int station_port);
