@@ -21,6 +21,10 @@ double first_reply_delay(const std::string& type, int lane) {
 
 }  // namespace
 
+double follow_margin(const std::string& type) {
+    return type == "init" ? kInitFollowMargin : kFollowMargin;
+}
+
 double final_status_delay(const std::string& type, int lane) {
     return first_reply_delay(type, lane) + kFinalWait + kStatusPerLane * lane;
 }
@@ -45,26 +49,22 @@ std::vector<Departure> CommandQueues::depart(double now) {
         LaneCommand command = std::move(q.waiting.front());
         q.waiting.pop_front();
         const double due = now + final_status_delay(command.type, lane);
-        q.flight = Flight{command, due - kEarlyTolerance, due + kFollowMargin};
+        q.flight = Flight{command, due - kEarlyTolerance, due + follow_margin(command.type), {}};
         leaving.push_back({lane, std::move(command)});
     }
     return leaving;
 }
 
-std::optional<Unfollowed> CommandQueues::on_status(int lane, const std::string& status,
-                                                   double now) {
+void CommandQueues::on_status(int lane, const std::string& status, double now) {
     const auto it = lanes_.find(lane);
-    if (it == lanes_.end() || !it->second.flight || now < it->second.flight->reply_from) {
-        return std::nullopt;
-    }
-    Flight flight = std::move(*it->second.flight);
-    it->second.flight.reset();
+    if (it == lanes_.end() || !it->second.flight || now < it->second.flight->reply_from) return;
+    Flight& flight = *it->second.flight;
     const auto expected = expected_status(flight.command.type);
-    // A stop may end the match or, before it started, leave the lane waiting: both follow it.
     if (expected && status != *expected) {
-        return Unfollowed{lane, std::move(flight.command), "status " + status};
+        flight.last_status = status;
+        return;
     }
-    return std::nullopt;
+    it->second.flight.reset();
 }
 
 std::optional<Unfollowed> CommandQueues::on_send_failed(int lane, const std::string& error) {
@@ -79,7 +79,10 @@ std::vector<Unfollowed> CommandQueues::overdue(double now) {
     std::vector<Unfollowed> late;
     for (auto& [lane, q] : lanes_) {
         if (q.flight && now > q.flight->deadline) {
-            late.push_back({lane, std::move(q.flight->command), "no status reply"});
+            const std::string why = q.flight->last_status.empty()
+                                        ? "no status reply"
+                                        : "status " + q.flight->last_status;
+            late.push_back({lane, std::move(q.flight->command), why});
             q.flight.reset();
         }
     }

@@ -14,12 +14,17 @@
 namespace halvik::range {
 
 inline constexpr double kFollowMargin = 2.0;
+// An "init" opens the station's match window first, which takes a few seconds on a slow PC.
+inline constexpr double kInitFollowMargin = 8.0;
 
 struct LaneCommand {
     std::string type;               // the type line, e.g. "start match"
     std::vector<std::string> body;  // e.g. the six lines of an "init"
     int wire_lane = 0;              // the lane line: the lane's own number, or 0 for every lane
 };
+
+// How long after its final reply was due a command may still be followed.
+double follow_margin(const std::string& type);
 
 // The earliest moment after sending at which the command's final status reply can come.
 double final_status_delay(const std::string& type, int lane);
@@ -44,12 +49,15 @@ class CommandQueues {
     void push(int lane, LaneCommand command);
     // The commands that leave now: the head of every lane with nothing in flight.
     std::vector<Departure> depart(double now);
-    // A status reply from the lane. The command in flight is done when this is its final
-    // reply; the result tells whether the status is the one it should have led to.
-    std::optional<Unfollowed> on_status(int lane, const std::string& status, double now);
+    // A status reply from the lane. The command in flight is done when this is its final reply
+    // and, for a command that leads to a known status, when it is that status: a station may
+    // take longer than its reply (opening the match window), so a wrong status waits for a
+    // right one until the bound. Never reports anything itself; overdue() does.
+    void on_status(int lane, const std::string& status, double now);
     // The command in flight could not be sent.
     std::optional<Unfollowed> on_send_failed(int lane, const std::string& error);
-    // Commands whose final reply is overdue at `now`: each is given up.
+    // Commands not followed by the bound at `now`: each is given up, with the status the lane
+    // reported instead, if any.
     std::vector<Unfollowed> overdue(double now);
     // Drops everything queued for the lane (it is lost), the flight included.
     void clear(int lane);
@@ -62,6 +70,7 @@ class CommandQueues {
         LaneCommand command;
         double reply_from = 0;  // a status before this answers an earlier command
         double deadline = 0;
+        std::string last_status;  // the last final reply that was not the expected one
     };
     struct Lane {
         std::deque<LaneCommand> waiting;

@@ -165,6 +165,8 @@ void RangeEngine::send_departures() {
             continue;
         }
         const int lane = d.lane;
+        // The station empties its session as it starts the match; what comes later counts.
+        if (d.command.type == "start match") book_.begin_match_phase(lane);
         link_.send(row->address, row->port, text, [this, lane](const std::string& error) {
             if (error.empty()) return;
             lanes_.unreachable(lane, clock_.now());
@@ -201,10 +203,12 @@ void RangeEngine::on_message(const std::string& text, const std::string& peer) {
     const std::string at = wall_time_text();
     switch (m.kind) {
         case StationMessage::Kind::STATUS: {
-            lanes_.set_status(m.lane, m.status);
-            if (auto u = queues_.on_status(m.lane, m.status, now)) {
-                report_unfollowed(*u);
+            if (const LaneRow* row = lanes_.find(m.lane); row->status != m.status) {
+                console::line(lane_name(m.lane) + " status " + m.status);
             }
+            lanes_.set_status(m.lane, m.status);
+            if (m.status == "ip_match") book_.begin_match_phase(m.lane);
+            queues_.on_status(m.lane, m.status, now);
             const auto match = book_.current_match(m.lane);
             if (m.status == "ip_match_ended" && match && !reconciled_at_end_[*match]) {
                 reconciled_at_end_[*match] = true;
@@ -218,10 +222,13 @@ void RangeEngine::on_message(const std::string& text, const std::string& peer) {
             break;
         case StationMessage::Kind::SHOT: {
             const auto outcome = book_.add_upload(m.lane, m.shot_number, m.shot, at);
-            std::string line = lane_name(m.lane) + " shot " + std::to_string(m.shot_number) + ": " +
+            const bool sighter = outcome == ResultBook::Outcome::SIGHTER;
+            std::string line = lane_name(m.lane) + (sighter ? " sighter " : " shot ") +
+                               std::to_string(m.shot_number) + ": " +
                                shot_text(m.shot.score_text, m.shot.x, m.shot.y);
             switch (outcome) {
                 case ResultBook::Outcome::STORED:
+                case ResultBook::Outcome::SIGHTER:
                     break;
                 case ResultBook::Outcome::DUPLICATE:
                     line += " (stored already)";
@@ -238,6 +245,11 @@ void RangeEngine::on_message(const std::string& text, const std::string& peer) {
         }
         case StationMessage::Kind::ALL_SHOTS: {
             const Reconciliation r = book_.reconcile(m.lane, m.shots, at);
+            if (r.sighting) {
+                console::line(lane_name(m.lane) + " lists " + std::to_string(m.shots.size()) +
+                              " sighting shots: nothing compared before the match");
+                break;
+            }
             console::line(lane_name(m.lane) + " lists " + std::to_string(m.shots.size()) +
                           " shots: " + std::to_string(r.filled) + " filled in, " +
                           std::to_string(r.differences.size()) + " different");

@@ -27,6 +27,7 @@ void ResultBook::open_event(long long event_id) {
     for (const MatchRecord& m : store_.matches(event_id)) {
         matches_[m.id] = m;
         current_[m.entry.lane] = m.id;
+        match_phase_[m.entry.lane] = !store_.shots(m.id).empty();
     }
 }
 
@@ -34,7 +35,17 @@ long long ResultBook::start_match(const StartEntry& entry, const std::string& at
     const long long id = store_.add_match(event_id_, entry, at);
     matches_[id] = MatchRecord{id, event_id_, entry, at};
     current_[entry.lane] = id;
+    match_phase_[entry.lane] = false;
     return id;
+}
+
+void ResultBook::begin_match_phase(int lane) {
+    if (current_.count(lane) != 0) match_phase_[lane] = true;
+}
+
+bool ResultBook::in_match_phase(int lane) const {
+    const auto it = match_phase_.find(lane);
+    return it != match_phase_.end() && it->second;
 }
 
 std::optional<long long> ResultBook::current_match(int lane) const {
@@ -60,6 +71,10 @@ ResultBook::Outcome ResultBook::add_upload(int lane, int number, const WireShot&
                                            const std::string& at) {
     const auto id = current_match(lane);
     if (!id) return Outcome::NO_MATCH;
+    if (!in_match_phase(lane)) {
+        store_.add_sighter(*id, number, shot.score_text, shot.x, shot.y, at);
+        return Outcome::SIGHTER;
+    }
     const MatchRecord& m = matches_.at(*id);
     if (store_.add_shot(scored(m, number, shot, "upload", at))) return Outcome::STORED;
     for (const StoredShot& stored : store_.shots(*id)) {
@@ -77,6 +92,10 @@ Reconciliation ResultBook::reconcile(int lane, const std::vector<WireShot>& shot
     Reconciliation result;
     const auto id = current_match(lane);
     if (!id) return result;
+    if (!in_match_phase(lane)) {
+        result.sighting = true;
+        return result;
+    }
     const MatchRecord& m = matches_.at(*id);
     std::map<int, StoredShot> stored;
     for (StoredShot& s : store_.shots(*id)) stored.emplace(s.number, std::move(s));

@@ -2,6 +2,8 @@
 // The results as they arrive: each lane's current match (made by the last "init" sent to it,
 // since the wire carries no match id), every shot stored once under (match, shot number) and
 // scored as the station counts it, and the comparison with a station's own list of shots.
+// Until its match starts a lane is sighting: the station numbers its sighters as shots and
+// starts again at 1 with the match, so what comes before is kept apart as sighters.
 
 #include <map>
 #include <optional>
@@ -25,7 +27,8 @@ struct Standing {
 };
 
 struct Reconciliation {
-    int filled = 0;  // shots the station listed that were missing here, now stored
+    bool sighting = false;  // the lane's match has not started: its list holds sighters
+    int filled = 0;         // shots the station listed that were missing here, now stored
     std::vector<ShotDifference> differences;
 };
 
@@ -37,9 +40,12 @@ class ResultBook {
     // A new match for the entry's lane; later shots from that lane belong to it.
     long long start_match(const StartEntry& entry, const std::string& at);
     std::optional<long long> current_match(int lane) const;
+    // The lane's match has started (the "start match" went out, or the station reports it).
+    void begin_match_phase(int lane);
+    bool in_match_phase(int lane) const;
     const MatchRecord* match(long long id) const;
 
-    enum class Outcome { STORED, DUPLICATE, DIFFERENT, NO_MATCH };
+    enum class Outcome { STORED, DUPLICATE, DIFFERENT, NO_MATCH, SIGHTER };
     // A shot upload from the lane. A number stored already is kept as it was; a different
     // score or position under it is stored as a difference.
     Outcome add_upload(int lane, int number, const WireShot& shot, const std::string& at);
@@ -60,6 +66,7 @@ class ResultBook {
     long long event_id_ = 0;
     std::map<long long, MatchRecord> matches_;
     std::map<int, long long> current_;  // lane -> match
+    std::map<int, bool> match_phase_;   // lane -> its match has started
 };
 
 // "10.4 -3.2 41.1": a shot as it reads in a difference.

@@ -56,6 +56,11 @@ class ResultStore {
     // False, and nothing written, when the match already has a shot of that number.
     virtual bool add_shot(const StoredShot& shot) = 0;
     virtual std::vector<StoredShot> shots(long long match_id) = 0;
+    // A shot uploaded before the match started: the station counts its sighters as shots 1, 2,
+    // ... and empties its session when the match starts. Kept as it came, never ranked.
+    virtual void add_sighter(long long match_id, int number, const std::string& score_text,
+                             double x, double y, const std::string& at) = 0;
+    virtual int sighters(long long match_id) = 0;
     // A note belongs to the lane's match, or to none (match id 0).
     virtual void add_note(long long match_id, int lane, const std::string& text,
                           const std::string& at) = 0;

@@ -54,6 +54,15 @@ CREATE TABLE shots (
     received_at TEXT NOT NULL,
     PRIMARY KEY (match_id, number)
 );
+CREATE TABLE sighters (
+    id INTEGER PRIMARY KEY,
+    match_id INTEGER NOT NULL REFERENCES matches(id),
+    number INTEGER NOT NULL,
+    score_text TEXT NOT NULL,
+    x REAL NOT NULL,
+    y REAL NOT NULL,
+    received_at TEXT NOT NULL
+);
 CREATE TABLE notes (
     id INTEGER PRIMARY KEY,
     match_id INTEGER NOT NULL,
@@ -281,6 +290,20 @@ std::vector<StoredShot> SqliteStore::shots(long long match_id) {
                          query.integer(7) != 0, query.text(8), query.text(9)});
     }
     return found;
+}
+
+void SqliteStore::add_sighter(long long match_id, int number, const std::string& score_text,
+                              double x, double y, const std::string& at) {
+    Statement insert(db_,
+                     "INSERT INTO sighters (match_id, number, score_text, x, y, received_at) "
+                     "VALUES (?,?,?,?,?,?)");
+    insert.bind(match_id, number, score_text, x, y, at).step();
+}
+
+int SqliteStore::sighters(long long match_id) {
+    Statement query(db_, "SELECT count(*) FROM sighters WHERE match_id = ?");
+    query.bind(match_id).step();
+    return static_cast<int>(query.integer(0));
 }
 
 void SqliteStore::add_note(long long match_id, int lane, const std::string& text,

@@ -36,6 +36,9 @@ class SqliteStore : public ResultStore {
     std::vector<MatchRecord> matches(long long event_id) override;
     bool add_shot(const StoredShot& shot) override;
     std::vector<StoredShot> shots(long long match_id) override;
+    void add_sighter(long long match_id, int number, const std::string& score_text, double x,
+                     double y, const std::string& at) override;
+    int sighters(long long match_id) override;
     void add_note(long long match_id, int lane, const std::string& text,
                   const std::string& at) override;
     std::vector<std::string> notes(long long match_id) override;

@@ -20,13 +20,13 @@ TEST(CommandQueues, the_next_command_leaves_only_after_the_final_status_reply) {
     EXPECT_TRUE(queues.depart(0.5).empty());
     // A status before the reply can be due (the station's own, after a phase change) does
     // not answer the command.
-    EXPECT_FALSE(queues.on_status(3, "ip_match_wait_sighters", 0.6));
+    queues.on_status(3, "ip_match_wait_sighters", 0.6);
     EXPECT_TRUE(queues.depart(0.7).empty());
-    EXPECT_FALSE(queues.on_status(3, "ip_match_wait_sighters", 1.3));  // 1 s + 0.3 s
+    queues.on_status(3, "ip_match_wait_sighters", 1.3);  // 1 s + 0.3 s
     EXPECT_EQ(types(queues.depart(1.3)), (std::vector<std::string>{"3 start sighters"}));
     EXPECT_FALSE(queues.idle());
-    EXPECT_FALSE(queues.on_status(5, "ip_match_wait_sighters", 1.5));
-    EXPECT_FALSE(queues.on_status(3, "ip_match_sighters", 2.6));
+    queues.on_status(5, "ip_match_wait_sighters", 1.5);
+    queues.on_status(3, "ip_match_sighters", 2.6);
     EXPECT_TRUE(queues.idle());
 }
 
@@ -36,18 +36,23 @@ TEST(CommandQueues, a_lane_that_does_not_follow_is_told_and_the_queue_goes_on) {
     queues.push(2, {"stop match", {}, 2});
     queues.push(4, {"start match", {}, 0});
     queues.push(6, {"halt", {}, 6});
+    queues.push(8, {"init", {}, 8});
     queues.depart(10.0);
-    // The wrong status.
-    const auto wrong = queues.on_status(2, "ip_match_wait_start", 11.2);
-    ASSERT_TRUE(wrong);
-    EXPECT_EQ(wrong->command.type, "start match");
-    EXPECT_EQ(wrong->why, "status ip_match_wait_start");
-    // No reply: given up once the bound above the delay has passed (1 s + 0.4 s + 2 s).
-    EXPECT_TRUE(queues.overdue(13.3).empty());
+    // A wrong status waits for the right one until the bound: lane 2 stays, lane 8 gets there.
+    queues.on_status(2, "ip_match_wait_start", 11.2);
+    queues.on_status(8, "main", 11.8);
+    queues.on_status(8, "ip_match_wait_sighters", 15.0);
+    EXPECT_TRUE(queues.idle(8));
+    EXPECT_TRUE(queues.depart(12.0).empty());
+    // The bound: 2 s above the reply's delay (1 s + 0.1 s per lane).
+    EXPECT_TRUE(queues.overdue(13.1).empty());
     const auto late = queues.overdue(13.5);
-    ASSERT_EQ(late.size(), 1U);
-    EXPECT_EQ(late[0].lane, 4);
-    EXPECT_EQ(late[0].why, "no status reply");
+    ASSERT_EQ(late.size(), 2U);
+    EXPECT_EQ(late[0].lane, 2);
+    EXPECT_EQ(late[0].command.type, "start match");
+    EXPECT_EQ(late[0].why, "status ip_match_wait_start");
+    EXPECT_EQ(late[1].lane, 4);
+    EXPECT_EQ(late[1].why, "no status reply");
     // Not reachable at all.
     const auto failed = queues.on_send_failed(6, "connection refused");
     ASSERT_TRUE(failed);

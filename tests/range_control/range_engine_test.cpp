@@ -100,11 +100,18 @@ TEST_F(RangeEngineTest, commands_wait_for_each_lanes_status_reply_and_shots_land
 
     // Selected lanes get their own numbers.
     engine.command("stop sighters", std::vector<int>{4});
+    engine.command("start match", std::vector<int>{3});
     status_after(3, 1.3, AppStatus::IP_MATCH_SIGHTERS);
     status_after(4, 0.1, AppStatus::IP_MATCH_SIGHTERS);
-    EXPECT_EQ(link.take(), std::vector<std::string>{command(4, "stop sighters")});
+    EXPECT_EQ(link.take(),
+              (std::vector<std::string>{command(3, "start match"), command(4, "stop sighters")}));
 
-    // Shots belong to the lane's match; a lane outside the start list is dropped.
+    // Sighters count as match shots on the station until the match starts, which empties its
+    // session: they are kept apart. Shots belong to the lane's match; a lane outside the start
+    // list is dropped.
+    engine.on_message(shot_message(4, "9.5", 1, {0.0, 3.8}), "10.0.0.4");
+    EXPECT_TRUE(console.contains("lane 4 sighter 1: 9.5 0.0 3.8"));
+    status_after(3, 1.3, AppStatus::IP_MATCH);
     engine.on_message(shot_message(3, "10.4", 1, {0.2, 0.3}), "10.0.0.3");
     engine.on_message(shot_message(3, "9.0", 2, {0.0, 5.0}), "10.0.0.3");
     engine.on_message(shot_message(7, "10.9", 1, {0.0, 0.0}), "10.0.0.7");
@@ -112,9 +119,13 @@ TEST_F(RangeEngineTest, commands_wait_for_each_lanes_status_reply_and_shots_land
     EXPECT_EQ(engine.lanes().find(7), nullptr);
     const long long match3 = *engine.book().current_match(3);
     EXPECT_EQ(store.shots(match3).size(), 2U);
+    EXPECT_TRUE(store.shots(*engine.book().current_match(4)).empty());
+    EXPECT_EQ(store.sighters(*engine.book().current_match(4)), 1);
 
     // Lane 4 does not follow: its status stays, then it does not answer at all.
     status_after(4, 1.4, AppStatus::IP_MATCH_SIGHTERS);
+    clock.advance(kFollowMargin);
+    engine.tick();
     EXPECT_TRUE(
         console.contains("lane 4 did not follow \"stop sighters\": status ip_match_sighters"));
     engine.command("start match", std::vector<int>{4});

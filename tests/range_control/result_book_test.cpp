@@ -14,6 +14,12 @@ class ResultBookTest : public ::testing::Test {
         event = store.open_event("club evening");
         book.open_event(event);
     }
+    // A match whose sighting is over.
+    long long started(const StartEntry& e) {
+        const long long id = book.start_match(e, "t0");
+        book.begin_match_phase(e.lane);
+        return id;
+    }
     StartEntry entry(int lane, bool decimals = false) {
         return {1, lane, "Shooter " + std::to_string(lane), "Club", "airrifle", "M", decimals, 10};
     }
@@ -25,7 +31,7 @@ class ResultBookTest : public ::testing::Test {
 
 TEST_F(ResultBookTest, a_shot_is_stored_once_in_the_match_of_the_last_init) {
     EXPECT_EQ(book.add_upload(3, 1, {"10.4", 10.4, 1.0, 1.0}, "t"), ResultBook::Outcome::NO_MATCH);
-    const long long first = book.start_match(entry(3), "t0");
+    const long long first = started(entry(3));
     EXPECT_EQ(book.add_upload(3, 1, {"10.4", 10.4, 1.0, 1.0}, "t1"), ResultBook::Outcome::STORED);
     EXPECT_EQ(book.add_upload(3, 1, {"10.4", 10.4, 1.0, 1.0}, "t2"),
               ResultBook::Outcome::DUPLICATE);
@@ -37,14 +43,29 @@ TEST_F(ResultBookTest, a_shot_is_stored_once_in_the_match_of_the_last_init) {
     EXPECT_EQ(store.differences(first)[0].reported, "9.9 2.7 0.0");
 
     // A new "init": the same shot number belongs to the new match.
-    const long long second = book.start_match(entry(3), "t4");
+    const long long second = started(entry(3));
     EXPECT_EQ(book.add_upload(3, 1, {"8.0", 8.0, 7.5, 0.0}, "t5"), ResultBook::Outcome::STORED);
     EXPECT_EQ(store.shots(second).size(), 1U);
     EXPECT_EQ(store.shots(first).size(), 1U);
 }
 
+TEST_F(ResultBookTest, sighters_before_the_match_are_kept_apart_and_not_compared) {
+    const long long id = book.start_match(entry(3), "t0");
+    EXPECT_EQ(book.add_upload(3, 1, {"0.0", 0.0, 20.0, 20.0}, "t1"), ResultBook::Outcome::SIGHTER);
+    EXPECT_EQ(book.add_upload(3, 1, {"0.0", 0.0, 20.0, 20.0}, "t1"), ResultBook::Outcome::SIGHTER);
+    const Reconciliation r = book.reconcile(3, {{"0.0", 0.0, 20.0, 20.0}}, "t2");
+    EXPECT_TRUE(r.sighting);
+    EXPECT_EQ(r.filled, 0);
+    EXPECT_TRUE(store.shots(id).empty());
+    EXPECT_EQ(store.sighters(id), 2);
+    // The station starts the match with shot 1 again.
+    book.begin_match_phase(3);
+    EXPECT_EQ(book.add_upload(3, 1, {"10.4", 10.4, 1.0, 1.0}, "t3"), ResultBook::Outcome::STORED);
+    EXPECT_TRUE(store.differences(id).empty());
+}
+
 TEST_F(ResultBookTest, the_stations_list_fills_what_is_missing_and_shows_what_differs) {
-    const long long id = book.start_match(entry(4), "t0");
+    const long long id = started(entry(4));
     book.add_upload(4, 1, {"10.4", 10.4, 1.0, 1.0}, "t");
     book.add_upload(4, 3, {"9.1", 9.1, 0.0, 4.7}, "t");  // the upload of shot 2 was lost
     book.add_upload(4, 5, {"8.0", 8.0, 7.5, 0.0}, "t");  // a shot the station does not list
@@ -68,9 +89,9 @@ TEST_F(ResultBookTest, the_stations_list_fills_what_is_missing_and_shows_what_di
 }
 
 TEST_F(ResultBookTest, standing_and_ranking_count_as_the_station) {
-    book.start_match(entry(1), "t");
-    const long long two = book.start_match(entry(2), "t");
-    book.start_match(entry(3, true), "t");
+    started(entry(1));
+    const long long two = started(entry(2));
+    started(entry(3, true));
     book.add_upload(1, 1, {"10.1", 10.1, 2.1, 0.0}, "t");  // a ten, not inner
     book.add_upload(1, 2, {"9.3", 9.3, 0.0, 4.3}, "t");
     book.add_upload(2, 1, {"10.3", 10.3, 1.4, 1.4}, "t");  // inner, doubtful
