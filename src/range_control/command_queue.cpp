@@ -49,7 +49,7 @@ std::vector<Departure> CommandQueues::depart(double now) {
         LaneCommand command = std::move(q.waiting.front());
         q.waiting.pop_front();
         const double due = now + final_status_delay(command.type, lane);
-        q.flight = Flight{command, due - kEarlyTolerance, due + follow_margin(command.type), {}};
+        q.flight = Flight{command, due - kEarlyTolerance, due + follow_margin(command.type), {}, 0};
         leaving.push_back({lane, std::move(command)});
     }
     return leaving;
@@ -61,6 +61,7 @@ void CommandQueues::on_status(int lane, const std::string& status, double now) {
     Flight& flight = *it->second.flight;
     const auto expected = expected_status(flight.command.type);
     if (expected && status != *expected) {
+        if (flight.last_status.empty()) flight.next_probe = now + kProbeEvery;
         flight.last_status = status;
         return;
     }
@@ -87,6 +88,17 @@ std::vector<Unfollowed> CommandQueues::overdue(double now) {
         }
     }
     return late;
+}
+
+std::vector<int> CommandQueues::due_for_probe(double now) {
+    std::vector<int> due;
+    for (auto& [lane, q] : lanes_) {
+        if (q.flight && !q.flight->last_status.empty() && now >= q.flight->next_probe) {
+            q.flight->next_probe = now + kProbeEvery;
+            due.push_back(lane);
+        }
+    }
+    return due;
 }
 
 void CommandQueues::clear(int lane) {

@@ -16,6 +16,7 @@ namespace halvik::range {
 inline constexpr double kFollowMargin = 2.0;
 // An "init" opens the station's match window first, which takes a few seconds on a slow PC.
 inline constexpr double kInitFollowMargin = 8.0;
+inline constexpr double kProbeEvery = 1.5;
 
 struct LaneCommand {
     std::string type;               // the type line, e.g. "start match"
@@ -59,6 +60,9 @@ class CommandQueues {
     // Commands not followed by the bound at `now`: each is given up, with the status the lane
     // reported instead, if any.
     std::vector<Unfollowed> overdue(double now);
+    // Lanes whose last final reply was not the status the command leads to, due to be asked
+    // again ("status?", outside the queue) at `now`: every kProbeEvery seconds until the bound.
+    std::vector<int> due_for_probe(double now);
     // Drops everything queued for the lane (it is lost), the flight included.
     void clear(int lane);
 
@@ -71,6 +75,7 @@ class CommandQueues {
         double reply_from = 0;  // a status before this answers an earlier command
         double deadline = 0;
         std::string last_status;  // the last final reply that was not the expected one
+        double next_probe = 0;
     };
     struct Lane {
         std::deque<LaneCommand> waiting;

@@ -35,12 +35,14 @@ void LaneTable::unreachable(int lane, double now) {
     if (!r.lost_since) r.lost_since = now;
 }
 
-void LaneTable::not_followed(int lane, const std::string& what) {
+void LaneTable::not_followed(int lane, const std::string& what, const std::string& late_status) {
     row(lane).not_followed = what;
+    row(lane).late_status = late_status;
 }
 
 void LaneTable::followed(int lane) {
     row(lane).not_followed.clear();
+    row(lane).late_status.clear();
 }
 
 std::vector<int> LaneTable::mark_silent(double now) {

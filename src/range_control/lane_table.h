@@ -23,6 +23,7 @@ struct LaneRow {
     double last_message = 0;  // engine seconds; 0 before the first message
     std::optional<double> lost_since;
     std::string not_followed;  // the last command the lane did not follow, with why
+    std::string late_status;   // the status that shows it followed after all
 };
 
 class LaneTable {
@@ -37,7 +38,7 @@ class LaneTable {
     void set_status(int lane, const std::string& status);
     // The lane could not be reached: lost from now, unless lost already.
     void unreachable(int lane, double now);
-    void not_followed(int lane, const std::string& what);
+    void not_followed(int lane, const std::string& what, const std::string& late_status);
     void followed(int lane);
     // Lanes newly lost by silence at `now`.
     std::vector<int> mark_silent(double now);

@@ -179,7 +179,7 @@ void RangeEngine::send_departures() {
 
 void RangeEngine::report_unfollowed(const Unfollowed& u) {
     const std::string what = "did not follow \"" + u.command.type + "\": " + u.why;
-    lanes_.not_followed(u.lane, what);
+    lanes_.not_followed(u.lane, what, expected_status(u.command.type).value_or(""));
     console::line(lane_name(u.lane) + " " + what);
 }
 
@@ -205,6 +205,10 @@ void RangeEngine::on_message(const std::string& text, const std::string& peer) {
         case StationMessage::Kind::STATUS: {
             if (const LaneRow* row = lanes_.find(m.lane); row->status != m.status) {
                 console::line(lane_name(m.lane) + " status " + m.status);
+                if (!row->late_status.empty() && row->late_status == m.status) {
+                    console::line(lane_name(m.lane) + " followed late: " + m.status);
+                    lanes_.followed(m.lane);
+                }
             }
             lanes_.set_status(m.lane, m.status);
             if (m.status == "ip_match") book_.begin_match_phase(m.lane);
@@ -298,6 +302,13 @@ void RangeEngine::tick() {
     for (const PhaseTimer& t : ended) {
         console::line("time is up: " + t.stop_type);
         command(t.stop_type, t.lanes);
+    }
+    // A station that is slow to follow (opening its match window) is asked again.
+    for (int lane : queues_.due_for_probe(now)) {
+        if (const LaneRow* row = lanes_.find(lane); row != nullptr && !row->address.empty()) {
+            link_.send(row->address, row->port, build_message(lane, "status?", {}),
+                       [](const std::string&) {});
+        }
     }
     poll_idle_lanes();
     send_departures();

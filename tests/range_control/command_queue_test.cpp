@@ -41,6 +41,10 @@ TEST(CommandQueues, a_lane_that_does_not_follow_is_told_and_the_queue_goes_on) {
     // A wrong status waits for the right one until the bound: lane 2 stays, lane 8 gets there.
     queues.on_status(2, "ip_match_wait_start", 11.2);
     queues.on_status(8, "main", 11.8);
+    // Asked again every 1.5 s meanwhile.
+    EXPECT_EQ(queues.due_for_probe(13.0), (std::vector<int>{2}));
+    EXPECT_EQ(queues.due_for_probe(13.4), (std::vector<int>{8}));
+    EXPECT_TRUE(queues.due_for_probe(14.0).empty());
     queues.on_status(8, "ip_match_wait_sighters", 15.0);
     EXPECT_TRUE(queues.idle(8));
     EXPECT_TRUE(queues.depart(12.0).empty());
@@ -53,6 +57,7 @@ TEST(CommandQueues, a_lane_that_does_not_follow_is_told_and_the_queue_goes_on) {
     EXPECT_EQ(late[0].why, "status ip_match_wait_start");
     EXPECT_EQ(late[1].lane, 4);
     EXPECT_EQ(late[1].why, "no status reply");
+    EXPECT_TRUE(queues.due_for_probe(20.0).empty());
     // Not reachable at all.
     const auto failed = queues.on_send_failed(6, "connection refused");
     ASSERT_TRUE(failed);

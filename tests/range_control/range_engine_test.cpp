@@ -128,6 +128,9 @@ TEST_F(RangeEngineTest, commands_wait_for_each_lanes_status_reply_and_shots_land
     engine.tick();
     EXPECT_TRUE(
         console.contains("lane 4 did not follow \"stop sighters\": status ip_match_sighters"));
+    status_after(4, 0.5, AppStatus::IP_MATCH_WAIT_START);
+    EXPECT_TRUE(console.contains("lane 4 followed late: ip_match_wait_start"));
+    EXPECT_EQ(engine.lanes().find(4)->not_followed, "");
     engine.command("start match", std::vector<int>{4});
     link.take();
     clock.advance(1.4 + kFollowMargin + 0.1);
