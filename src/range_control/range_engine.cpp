@@ -46,6 +46,9 @@ void RangeEngine::open_event(const std::string& name) {
     book_.open_event(*event_id_);
     start_list_ = store_.start_list(*event_id_);
     start_list_loaded_ = !start_list_.entries().empty();
+    // Opened again while a relay runs: its matches are the lanes' current ones.
+    const auto matches = store_.matches(*event_id_);
+    relay_ = matches.empty() ? 0 : matches.back().entry.relay;
     console::line("event \"" + name + "\" open, " + std::to_string(start_list_.entries().size()) +
                   " start list entries");
 }
@@ -196,8 +199,13 @@ void RangeEngine::on_message(const std::string& text, const std::string& peer) {
                       " is not in the start list");
         return;
     }
+    const LaneRow* before = lanes_.find(m.lane);
+    const bool first_heard = before == nullptr || before->last_message == 0;
     if (lanes_.heard(m.lane, peer, now)) {
         console::line(lane_name(m.lane) + " restored");
+        reconcile_later(m.lane);
+    } else if (first_heard && book_.in_match_phase(m.lane)) {
+        // This program started again while the match ran: what was sent meanwhile is missing.
         reconcile_later(m.lane);
     }
     const std::string at = wall_time_text();

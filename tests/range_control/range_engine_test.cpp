@@ -209,6 +209,27 @@ TEST_F(RangeEngineTest, a_silent_lane_is_lost_and_when_restored_asked_for_all_sh
     EXPECT_EQ(link.sent.back().address, "10.0.0.44");
 }
 
+TEST_F(RangeEngineTest, started_again_mid_match_it_asks_each_lane_for_what_it_missed) {
+    engine.init(1);
+    engine.command("start match", std::vector<int>{3});
+    status_after(3, 1.3, AppStatus::IP_MATCH_WAIT_SIGHTERS);  // the start leaves
+    engine.on_message(shot_message(3, "10.4", 1, {0.2, 0.3}), "10.0.0.3");
+    // The program ends and starts again on the same results.
+    RecordingLink link2;
+    RangeEngine again{store, link2, clock, 5450};
+    again.open_event("evening");
+    EXPECT_EQ(again.relay(), 1);
+    again.on_message(call_in_message(3), "10.0.0.3");
+    again.on_message(call_in_message(4), "10.0.0.4");  // its match had not started
+    EXPECT_EQ(link2.take(), std::vector<std::string>{command(3, "send all shots")});
+    ShotSnapshot listed;
+    listed.shots = {{10.4, std::array{0.2, 0.3}}, {9.0, std::array{0.0, 5.0}}};
+    clock.advance(1.0);
+    again.on_message(all_shots_message(3, listed), "10.0.0.3");
+    EXPECT_EQ(store.shots(*again.book().current_match(3)).size(), 2U);
+    EXPECT_TRUE(console.contains("lane 3 lists 2 shots: 1 filled in, 0 different"));
+}
+
 TEST_F(RangeEngineTest, a_station_that_cannot_be_reached_is_lost_at_once) {
     engine.command("reset", std::vector<int>{3});
     ASSERT_EQ(link.sent.size(), 1U);
