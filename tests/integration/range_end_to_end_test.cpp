@@ -4,7 +4,9 @@
 // bad input from the network, and runs a match from a start list: init, sighters, ten shots
 // per lane fired by the targets, the stop and the results. Every counted shot of every
 // station's journal is in the results file once, with the same score and position, and the
-// ranking follows the shots. Skipped, with the reason, where namespaces cannot be made.
+// ranking follows the shots. The range program killed mid-match and started again fills in
+// what it missed from the stations' own lists. Skipped, with the reason, where namespaces
+// cannot be made.
 
 #include <gtest/gtest.h>
 
@@ -160,14 +162,17 @@ TEST(RangeEndToEnd, eight_stations_in_namespaces_run_a_match_and_lose_no_shot) {
           std::string("--discovery-address"), RangeNetwork::broadcast_address()}) {
         range_args.push_back(a);
     }
-    ChildProcess range(RangeNetwork::ip_program(), range_args, {}, dir.root() / "range.out");
-    ASSERT_TRUE(range.started());
+    auto range_process = std::make_unique<ChildProcess>(RangeNetwork::ip_program(), range_args,
+                                                        std::map<std::string, std::string>{},
+                                                        dir.root() / "range.out");
+    ChildProcess* range_ptr = range_process.get();
+    ASSERT_TRUE(range_ptr->started());
     const auto range_says = [&](const std::string& text, double seconds = 30) {
-        return within(seconds, [&] { return range.output().find(text) != std::string::npos; });
+        return within(seconds, [&] { return range_ptr->output().find(text) != std::string::npos; });
     };
     const auto all_lanes_say = [&](const std::string& what, double seconds = 30) {
         return within(seconds, [&] {
-            const std::string out = range.output();
+            const std::string out = range_ptr->output();
             for (const auto& l : lanes) {
                 if (out.find("lane " + std::to_string(l->lane) + " " + what) == std::string::npos) {
                     return false;
@@ -176,9 +181,9 @@ TEST(RangeEndToEnd, eight_stations_in_namespaces_run_a_match_and_lose_no_shot) {
             return true;
         });
     };
-    ASSERT_TRUE(range_says("listening on 0.0.0.0:5451")) << range.output();
-    range.say("event Club evening");
-    range.say("startlist " + start_list.string());
+    ASSERT_TRUE(range_says("listening on 0.0.0.0:5451")) << range_ptr->output();
+    range_ptr->say("event Club evening");
+    range_ptr->say("startlist " + start_list.string());
 
     // Bad input is logged and dropped; the range goes on.
     send_bad_input(network.station_namespace(1));
@@ -188,53 +193,73 @@ TEST(RangeEndToEnd, eight_stations_in_namespaces_run_a_match_and_lose_no_shot) {
     }
 
     // The stations take a few seconds to reach their targets; announce until each called in.
-    ASSERT_TRUE(within(90,
-                       [&] {
-                           range.say("discover");
-                           std::this_thread::sleep_for(std::chrono::seconds(3));
-                           const std::string out = range.output();
-                           for (const auto& l : lanes) {
-                               if (out.find("lane " + std::to_string(l->lane) + " called in from " +
-                                            RangeNetwork::station_address(l->lane)) ==
-                                   std::string::npos) {
-                                   return false;
-                               }
-                           }
-                           return true;
-                       }))
-        << range.output() << lanes[0]->station->output();
+    const auto discover_all = [&] {
+        return within(90, [&] {
+            range_ptr->say("discover");
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const std::string out = range_ptr->output();
+            for (const auto& l : lanes) {
+                if (out.find("lane " + std::to_string(l->lane) + " called in from " +
+                             RangeNetwork::station_address(l->lane)) == std::string::npos) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    };
+    ASSERT_TRUE(discover_all()) << range_ptr->output() << lanes[0]->station->output();
 
-    range.say("init 1");
-    ASSERT_TRUE(all_lanes_say("status ip_match_wait_sighters")) << range.output();
-    range.say("start-sighters");
-    ASSERT_TRUE(all_lanes_say("status ip_match_sighters")) << range.output();
+    range_ptr->say("init 1");
+    ASSERT_TRUE(all_lanes_say("status ip_match_wait_sighters")) << range_ptr->output();
+    range_ptr->say("start-sighters");
+    ASSERT_TRUE(all_lanes_say("status ip_match_sighters")) << range_ptr->output();
     // Sighters count for nothing; then the match, ten shots per lane.
     for (int shot = 0; shot < 2; ++shot) {
         for (const auto& l : lanes) l->sim->say("shot 20 20");
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
     }
-    range.say("stop-sighters");
-    ASSERT_TRUE(all_lanes_say("status ip_match_wait_start")) << range.output();
-    range.say("start-match");
-    ASSERT_TRUE(all_lanes_say("status ip_match\n")) << range.output();
+    range_ptr->say("stop-sighters");
+    ASSERT_TRUE(all_lanes_say("status ip_match_wait_start")) << range_ptr->output();
+    range_ptr->say("start-match");
+    ASSERT_TRUE(all_lanes_say("status ip_match\n")) << range_ptr->output();
     // A shot the moment the status says "ip_match" may still meet the station emptying its
     // port for the match.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    for (int shot = 0; shot < kShots; ++shot) {
-        for (const auto& l : lanes) {
-            const auto [x, y] = aim(l->lane, shot);
-            l->sim->say("shot " + std::to_string(x) + " " + std::to_string(y));
+    const auto fire = [&](int from, int to) {
+        for (int shot = from; shot < to; ++shot) {
+            for (const auto& l : lanes) {
+                const auto [x, y] = aim(l->lane, shot);
+                l->sim->say("shot " + std::to_string(x) + " " + std::to_string(y));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    }
-    ASSERT_TRUE(all_lanes_say("shot " + std::to_string(kShots) + ":")) << range.output();
-    range.say("stop-match");
-    ASSERT_TRUE(all_lanes_say("lists " + std::to_string(kShots) + " shots", 40)) << range.output();
-    range.say("results");
-    range.say("lanes");
-    range.close_input();
-    ASSERT_TRUE(WIFEXITED(range.wait(60))) << range.output();
-    const std::string out = range.output();
+    };
+    fire(0, 5);
+    ASSERT_TRUE(all_lanes_say("shot 5:")) << range_ptr->output();
+
+    // The range program dies; two shots per lane are fired while it is away (the stations'
+    // uploads fail and are not retried). Started again, it goes on with the event, finds the
+    // stations again and fills in from each station's own list what it missed.
+    range_process->kill_now();
+    fire(5, 7);
+    range_process = std::make_unique<ChildProcess>(RangeNetwork::ip_program(), range_args,
+                                                   std::map<std::string, std::string>{},
+                                                   dir.root() / "range-again.out");
+    range_ptr = range_process.get();
+    ASSERT_TRUE(range_says("listening on 0.0.0.0:5451")) << range_ptr->output();
+    range_ptr->say("event Club evening");
+    ASSERT_TRUE(discover_all()) << range_ptr->output();
+    ASSERT_TRUE(all_lanes_say("lists 7 shots: 2 filled in, 0 different")) << range_ptr->output();
+    fire(7, kShots);
+    ASSERT_TRUE(all_lanes_say("shot " + std::to_string(kShots) + ":")) << range_ptr->output();
+    range_ptr->say("stop-match");
+    ASSERT_TRUE(all_lanes_say("lists " + std::to_string(kShots) + " shots", 40))
+        << range_ptr->output();
+    range_ptr->say("results");
+    range_ptr->say("lanes");
+    range_ptr->close_input();
+    ASSERT_TRUE(WIFEXITED(range_ptr->wait(60))) << range_ptr->output();
+    const std::string out = range_ptr->output();
     EXPECT_EQ(count_of(out, "differs"), 0) << out;
     // A station slow to follow under load is marked, and cleared when it follows late; none
     // is left marked at the end.
