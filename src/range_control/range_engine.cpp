@@ -153,8 +153,17 @@ void RangeEngine::discover() {
     link_.announce();
 }
 
+// A station's list says something about the match only while it is in the remote match: a
+// restarted station shows "main" until its shooter resumes the session.
 void RangeEngine::reconcile_later(int lane) {
-    if (book_.current_match(lane)) queue(lane, {"send all shots", {}, lane});
+    if (!book_.current_match(lane)) return;
+    const LaneRow* row = lanes_.find(lane);
+    if (row != nullptr && row->status.starts_with("ip_")) {
+        reconcile_pending_.erase(lane);
+        queue(lane, {"send all shots", {}, lane});
+    } else if (reconcile_pending_.insert(lane).second) {
+        queue(lane, {"status?", {}, lane});
+    }
 }
 
 void RangeEngine::send_departures() {
@@ -201,12 +210,14 @@ void RangeEngine::on_message(const std::string& text, const std::string& peer) {
     }
     const LaneRow* before = lanes_.find(m.lane);
     const bool first_heard = before == nullptr || before->last_message == 0;
+    // Asked for its list once this message (a status, maybe) has been taken in.
+    bool ask_for_list = false;
     if (lanes_.heard(m.lane, peer, now)) {
         console::line(lane_name(m.lane) + " restored");
-        reconcile_later(m.lane);
+        ask_for_list = true;
     } else if (first_heard && book_.in_match_phase(m.lane)) {
         // This program started again while the match ran: what was sent meanwhile is missing.
-        reconcile_later(m.lane);
+        ask_for_list = true;
     }
     const std::string at = wall_time_text();
     switch (m.kind) {
@@ -220,6 +231,9 @@ void RangeEngine::on_message(const std::string& text, const std::string& peer) {
             }
             lanes_.set_status(m.lane, m.status);
             if (m.status == "ip_match") book_.begin_match_phase(m.lane);
+            if (reconcile_pending_.count(m.lane) != 0 && m.status.starts_with("ip_")) {
+                reconcile_later(m.lane);
+            }
             queues_.on_status(m.lane, m.status, now);
             const auto match = book_.current_match(m.lane);
             if (m.status == "ip_match_ended" && match && !reconciled_at_end_[*match]) {
@@ -278,6 +292,7 @@ void RangeEngine::on_message(const std::string& text, const std::string& peer) {
             break;
         }
     }
+    if (ask_for_list) reconcile_later(m.lane);
     send_departures();
 }
 

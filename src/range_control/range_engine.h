@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,7 @@ class RangeEngine {
     std::vector<PhaseTimer> timers_;
     std::map<int, double> last_poll_;
     std::map<long long, bool> reconciled_at_end_;  // match -> asked after its end
+    std::set<int> reconcile_pending_;  // lanes to ask for all shots once they are in the match
 };
 
 // UTC, "2027-01-04T01:02:03Z".

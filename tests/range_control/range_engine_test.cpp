@@ -221,6 +221,15 @@ TEST_F(RangeEngineTest, started_again_mid_match_it_asks_each_lane_for_what_it_mi
     EXPECT_EQ(again.relay(), 1);
     again.on_message(call_in_message(3), "10.0.0.3");
     again.on_message(call_in_message(4), "10.0.0.4");  // its match had not started
+    // Its list counts only once it is in the match: a restarted station shows "main" until
+    // its shooter resumes the session.
+    EXPECT_EQ(link2.take(), std::vector<std::string>{command(3, "status?")});
+    clock.advance(1.6);
+    again.on_message(status_message(3, AppStatus::MAIN), "10.0.0.3");
+    again.tick();
+    EXPECT_TRUE(link2.take().empty());
+    clock.advance(1.0);
+    again.on_message(status_message(3, AppStatus::IP_MATCH), "10.0.0.3");
     EXPECT_EQ(link2.take(), std::vector<std::string>{command(3, "send all shots")});
     ShotSnapshot listed;
     listed.shots = {{10.4, std::array{0.2, 0.3}}, {9.0, std::array{0.0, 5.0}}};
