@@ -224,6 +224,12 @@ void RangeEngine::on_message(const std::string& text, const std::string& peer) {
         case StationMessage::Kind::STATUS: {
             if (const LaneRow* row = lanes_.find(m.lane); row->status != m.status) {
                 console::line(lane_name(m.lane) + " status " + m.status);
+                // Out of the remote match in the middle of it (a restarted station): once it
+                // is back, its list is compared with what is stored.
+                if (row->status.starts_with("ip_") && !m.status.starts_with("ip_") &&
+                    book_.in_match_phase(m.lane)) {
+                    reconcile_pending_.insert(m.lane);
+                }
                 if (!row->late_status.empty() && row->late_status == m.status) {
                     console::line(lane_name(m.lane) + " followed late: " + m.status);
                     lanes_.followed(m.lane);

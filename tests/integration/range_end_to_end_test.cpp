@@ -32,6 +32,7 @@
 #include "session/session_journal.h"
 #include "support/temp_data_dir.h"
 #include "target_link/last_port_file.h"
+#include "vnc_key.h"
 
 namespace halvik::testing {
 namespace {
@@ -55,27 +56,32 @@ struct Lane {
         std::string path;
         std::ifstream(path_file) >> path;
         write_last_port(data_dir(), path);
-        // The standard ports; the master's address comes with the discovery.
+        // The standard ports and the master's address saved: a station restarted during a
+        // match keeps to the master it had only when its address was saved.
         Settings_data settings(data_dir());
         settings.allow_ip = true;
         settings.lane = lane;
+        settings.master_ip_address = RangeNetwork::range_address();
         settings.save_settings();
     }
-    void start_station() {
+    // Offscreen, or on the VNC platform when the test must answer the station's question on
+    // start (whether to resume its session): a key can be pressed through VNC.
+    void start_station(const std::string& platform = "offscreen") {
         std::vector<std::string> args = RangeNetwork::inside(ns);
         args.push_back((build_dir() / "src" / "app" / "halvik-scoring").string());
         station = std::make_unique<ChildProcess>(
             RangeNetwork::ip_program(), args,
             std::map<std::string, std::string>{{"XDG_DATA_HOME", (folder / "xdg").string()},
                                                {"HOME", folder.string()},
-                                               {"QT_QPA_PLATFORM", "offscreen"}},
-            folder / "station.out");
+                                               {"QT_QPA_PLATFORM", platform}},
+            folder / ("station-" + std::to_string(++starts) + ".out"));
     }
     std::filesystem::path data_dir() const { return folder / "xdg" / "Scoring"; }
 
     int lane;
     std::filesystem::path folder;
     std::string ns;
+    int starts = 0;
     std::unique_ptr<ChildProcess> sim;
     std::unique_ptr<ChildProcess> station;
 };
@@ -225,9 +231,10 @@ TEST(RangeEndToEnd, eight_stations_in_namespaces_run_a_match_and_lose_no_shot) {
     // A shot the moment the status says "ip_match" may still meet the station emptying its
     // port for the match.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const auto fire = [&](int from, int to) {
+    const auto fire = [&](int from, int to, int only_lane = 0, int skip_lane = 0) {
         for (int shot = from; shot < to; ++shot) {
             for (const auto& l : lanes) {
+                if ((only_lane != 0 && l->lane != only_lane) || l->lane == skip_lane) continue;
                 const auto [x, y] = aim(l->lane, shot);
                 l->sim->say("shot " + std::to_string(x) + " " + std::to_string(y));
             }
@@ -250,7 +257,33 @@ TEST(RangeEndToEnd, eight_stations_in_namespaces_run_a_match_and_lose_no_shot) {
     range_ptr->say("event Club evening");
     ASSERT_TRUE(discover_all()) << range_ptr->output();
     ASSERT_TRUE(all_lanes_say("lists 7 shots: 2 filled in, 0 different")) << range_ptr->output();
-    fire(7, kShots);
+    fire(7, 8);
+    ASSERT_TRUE(all_lanes_say("shot 8:")) << range_ptr->output();
+
+    // A station is killed mid-match and started again; its shooter resumes the session from
+    // the journal (the Return key on the question, through VNC), and the range restores the
+    // lane and compares the station's list with what it has.
+    Lane& killed = *lanes.back();
+    killed.station->kill_now();
+    fire(8, 9, 0, killed.lane);
+    killed.start_station("vnc:size=1024x768:port=5900");
+    ASSERT_TRUE(within(60, [&] {
+        return killed.station->output().find("Target status: Connected") != std::string::npos;
+    })) << killed.station->output();
+    // While the question is up the station answers from its main window.
+    const std::string lane_name = "lane " + std::to_string(killed.lane);
+    ASSERT_TRUE(within(30, [&] {
+        range_ptr->say("status " + std::to_string(killed.lane));
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        return range_ptr->output().find(lane_name + " status main") != std::string::npos;
+    })) << range_ptr->output();
+    ASSERT_TRUE(press_vnc_key_in(killed.ns, "127.0.0.1", 5900, kKeyReturn))
+        << killed.station->output();
+    range_ptr->say("status " + std::to_string(killed.lane));
+    ASSERT_TRUE(range_says(lane_name + " lists 8 shots: 0 filled in, 0 different", 60))
+        << range_ptr->output() << killed.station->output();
+    fire(8, 9, killed.lane);
+    fire(9, kShots);
     ASSERT_TRUE(all_lanes_say("shot " + std::to_string(kShots) + ":")) << range_ptr->output();
     range_ptr->say("stop-match");
     ASSERT_TRUE(all_lanes_say("lists " + std::to_string(kShots) + " shots", 40))

@@ -239,6 +239,19 @@ TEST_F(RangeEngineTest, started_again_mid_match_it_asks_each_lane_for_what_it_mi
     EXPECT_TRUE(console.contains("lane 3 lists 2 shots: 1 filled in, 0 different"));
 }
 
+TEST_F(RangeEngineTest, a_station_back_in_the_match_after_leaving_it_is_asked_for_its_list) {
+    engine.init(1);
+    engine.command("start match", std::vector<int>{3});
+    status_after(3, 1.3, AppStatus::IP_MATCH_WAIT_SIGHTERS);
+    status_after(3, 1.3, AppStatus::IP_MATCH);
+    link.take();
+    // Killed and started again: "main" until the session is resumed, then the match again.
+    status_after(3, 5.0, AppStatus::MAIN);
+    EXPECT_TRUE(link.take().empty());
+    status_after(3, 5.0, AppStatus::IP_MATCH);
+    EXPECT_EQ(link.take(), std::vector<std::string>{command(3, "send all shots")});
+}
+
 TEST_F(RangeEngineTest, a_station_that_cannot_be_reached_is_lost_at_once) {
     engine.command("reset", std::vector<int>{3});
     ASSERT_EQ(link.sent.size(), 1U);
