@@ -55,17 +55,20 @@ std::vector<Departure> CommandQueues::depart(double now) {
     return leaving;
 }
 
-void CommandQueues::on_status(int lane, const std::string& status, double now) {
+bool CommandQueues::on_status(int lane, const std::string& status, double now) {
     const auto it = lanes_.find(lane);
-    if (it == lanes_.end() || !it->second.flight || now < it->second.flight->reply_from) return;
+    if (it == lanes_.end() || !it->second.flight || now < it->second.flight->reply_from) {
+        return false;
+    }
     Flight& flight = *it->second.flight;
     const auto expected = expected_status(flight.command.type);
     if (expected && status != *expected) {
         if (flight.last_status.empty()) flight.next_probe = now + kProbeEvery;
         flight.last_status = status;
-        return;
+        return false;
     }
     it->second.flight.reset();
+    return true;
 }
 
 std::optional<Unfollowed> CommandQueues::on_send_failed(int lane, const std::string& error) {

@@ -54,7 +54,8 @@ class CommandQueues {
     // and, for a command that leads to a known status, when it is that status: a station may
     // take longer than its reply (opening the match window), so a wrong status waits for a
     // right one until the bound. Never reports anything itself; overdue() does.
-    void on_status(int lane, const std::string& status, double now);
+    // True when it completed the command in flight.
+    bool on_status(int lane, const std::string& status, double now);
     // The command in flight could not be sent.
     std::optional<Unfollowed> on_send_failed(int lane, const std::string& error);
     // Commands not followed by the bound at `now`: each is given up, with the status the lane

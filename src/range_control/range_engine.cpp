@@ -240,7 +240,12 @@ void RangeEngine::on_message(const std::string& text, const std::string& peer) {
             if (reconcile_pending_.count(m.lane) != 0 && m.status.starts_with("ip_")) {
                 reconcile_later(m.lane);
             }
-            queues_.on_status(m.lane, m.status, now);
+            // A command that leads to no particular status (a lost "send all shots") counts
+            // as followed once the lane follows the next one.
+            if (queues_.on_status(m.lane, m.status, now) &&
+                lanes_.find(m.lane)->late_status.empty()) {
+                lanes_.followed(m.lane);
+            }
             const auto match = book_.current_match(m.lane);
             if (m.status == "ip_match_ended" && match && !reconciled_at_end_[*match]) {
                 reconciled_at_end_[*match] = true;

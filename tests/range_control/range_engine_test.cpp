@@ -258,6 +258,11 @@ TEST_F(RangeEngineTest, a_station_that_cannot_be_reached_is_lost_at_once) {
     link.sent[0].done("Connection refused");
     EXPECT_TRUE(console.contains("lane 3 did not follow \"reset\": Connection refused"));
     EXPECT_TRUE(engine.lanes().find(3)->lost_since.has_value());
+    // Back, and following the next command: the mark goes.
+    engine.command("reset", std::vector<int>{3});
+    link.sent.back().done("");
+    status_after(3, 1.3, AppStatus::MAIN);
+    EXPECT_EQ(engine.lanes().find(3)->not_followed, "");
     // A lane no station called in for cannot be sent anything.
     engine.command("reset", std::vector<int>{9});
     EXPECT_TRUE(console.contains("lane 9 did not follow \"reset\": no station known"));
