@@ -54,7 +54,7 @@ void RangeEngine::open_event(const std::string& name) {
 }
 
 void RangeEngine::load_start_list(const StartList& list) {
-    if (!event_id_) throw StartListError(0, "no event is open (event NAME)");
+    if (!event_id_) throw std::runtime_error("no event is open (event NAME)");
     store_.save_start_list(*event_id_, list);
     start_list_ = list;
     start_list_loaded_ = true;

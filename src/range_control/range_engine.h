@@ -24,7 +24,7 @@ class RangeEngine {
     RangeEngine(ResultStore& store, StationLink& link, Clock& clock, int station_port);
 
     void open_event(const std::string& name);
-    // Refused (StartListError) before an event is open.
+    // Refused (std::runtime_error) before an event is open.
     void load_start_list(const StartList& list);
     // Where a lane's station listens, when it is not where its messages came from.
     void set_station(int lane, const std::string& address, int port);

@@ -170,7 +170,7 @@ StartList parse_start_list(std::string_view csv) {
 
 StartList read_start_list(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw StartListError(0, "cannot read " + path);
+    if (!in) throw std::runtime_error("cannot read " + path);
     std::stringstream text;
     text << in.rdbuf();
     return parse_start_list(text.str());

@@ -57,6 +57,7 @@ class StartList {
 // for a missing or extra column, a bad number, an unknown discipline, a decimals word other
 // than ON or OFF, a control character in a field, or a lane named twice in one relay.
 StartList parse_start_list(std::string_view csv);
+// Throws std::runtime_error when the file cannot be read.
 StartList read_start_list(const std::string& path);
 
 }  // namespace halvik::range

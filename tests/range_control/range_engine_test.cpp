@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "range_control/command_language.h"
 #include "range_control/sqlite_store.h"
 #include "range_link/message_format.h"
 #include "support/console_capture.h"
@@ -266,6 +267,48 @@ TEST_F(RangeEngineTest, a_station_that_cannot_be_reached_is_lost_at_once) {
     // A lane no station called in for cannot be sent anything.
     engine.command("reset", std::vector<int>{9});
     EXPECT_TRUE(console.contains("lane 9 did not follow \"reset\": no station known"));
+}
+
+TEST(CommandLanguage, lane_lists) {
+    EXPECT_EQ(parse_lanes("3"), (std::vector<int>{3}));
+    EXPECT_EQ(parse_lanes("3,4,7-9"), (std::vector<int>{3, 4, 7, 8, 9}));
+    for (const char* bad : {"", "0", "3,", ",3", "9-7", "a", "3-", "1-5000", "-2"}) {
+        EXPECT_FALSE(parse_lanes(bad)) << bad;
+    }
+}
+
+TEST_F(RangeEngineTest, the_command_language_drives_the_engine_and_refuses_what_does_not_read) {
+    using Kind = ScriptStep::Kind;
+    EXPECT_EQ(run_command_line(engine, "light 50 3").kind, Kind::NEXT);
+    EXPECT_EQ(link.take(), std::vector<std::string>{command(3, "light", {"50"})});
+    run_command_line(engine, "continue-reset 4");
+    EXPECT_EQ(link.take(), std::vector<std::string>{command(4, "continue_clock_reset")});
+    run_command_line(engine, "station 5 10.0.0.9:6000");
+    EXPECT_EQ(engine.lanes().find(5)->port, 6000);
+    run_command_line(engine, "  # a comment");
+    const struct {
+        const char* line;
+        const char* told;
+    } refused[] = {
+        {"light 150", "light PERCENT"},
+        {"start-match 3,x", "not a list of lanes: 3,x"},
+        {"init", "init RELAY"},
+        {"startlist /no/such/file", "cannot read"},
+        {"frobnicate", "unknown command"},
+        {"station 5 host:70000", "not a port"},
+        {"wait soon", "wait SECONDS"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(run_command_line(engine, r.line).kind, Kind::NEXT) << r.line;
+        EXPECT_TRUE(console.contains(std::string("command refused: ") + r.told)) << r.line;
+    }
+    const ScriptStep wait = run_command_line(engine, "wait 2.5");
+    EXPECT_EQ(wait.kind, Kind::WAIT);
+    EXPECT_EQ(wait.seconds, 2.5);
+    EXPECT_EQ(run_command_line(engine, "wait-idle").kind, Kind::WAIT_IDLE);
+    EXPECT_EQ(run_command_line(engine, "quit").kind, Kind::QUIT);
+    run_command_line(engine, "results");
+    EXPECT_TRUE(console.contains("results: no relay initialised"));
 }
 
 }  // namespace

@@ -50,12 +50,12 @@ class Loop {
 
 }  // namespace
 
-int run_headless(RangeEngine& engine, std::istream& input) {
+int run_headless(RangeEngine& engine, std::shared_ptr<std::istream> input) {
     auto queue = std::make_shared<LineQueue>();
-    // The reader may sit in a read after quit; it holds only the shared queue.
-    std::thread([queue, &input] {
+    // The reader may sit in a read after quit; it holds only the shared queue and stream.
+    std::thread([queue, input] {
         std::string line;
-        while (std::getline(input, line)) {
+        while (std::getline(*input, line)) {
             std::lock_guard lock(queue->mutex);
             queue->lines.push_back(line);
         }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "core/console.h"
 #include "headless_runner.h"
@@ -40,13 +41,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     QCoreApplication app(argc, argv);
-    std::ifstream script;
+    // Standard input lives as long as the process; a script file as long as its reader.
+    std::shared_ptr<std::istream> input(&std::cin, [](std::istream*) {});
     if (!options->script.empty()) {
-        script.open(options->script);
-        if (!script) {
+        auto script = std::make_shared<std::ifstream>(options->script);
+        if (!*script) {
             std::cerr << "halvik-range: cannot read " << options->script << "\n";
             return 2;
         }
+        input = script;
     }
     try {
         std::filesystem::create_directories(options->data_dir);
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
         }
         halvik::console::line("listening on " + options->listen_address + ":" +
                               std::to_string(server.port()));
-        return run_headless(engine, options->script.empty() ? std::cin : script);
+        return run_headless(engine, input);
     } catch (const std::exception& e) {
         std::cerr << "halvik-range: " << e.what() << "\n";
         return 1;
