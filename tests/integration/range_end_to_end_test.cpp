@@ -228,9 +228,6 @@ TEST(RangeEndToEnd, eight_stations_in_namespaces_run_a_match_and_lose_no_shot) {
     ASSERT_TRUE(all_lanes_say("status ip_match_wait_start")) << range_ptr->output();
     range_ptr->say("start-match");
     ASSERT_TRUE(all_lanes_say("status ip_match\n")) << range_ptr->output();
-    // A shot the moment the status says "ip_match" may still meet the station emptying its
-    // port for the match.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const auto fire = [&](int from, int to, int only_lane = 0, int skip_lane = 0) {
         for (int shot = from; shot < to; ++shot) {
             for (const auto& l : lanes) {
