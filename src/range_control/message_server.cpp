@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "core/console.h"
+#include "core/decimal_text.h"
 #include "range_link/message_format.h"
 
 namespace halvik::range {
@@ -15,6 +16,12 @@ std::string peer_of(const QTcpSocket& socket) {
     const quint32 v4 = address.toIPv4Address(&is_v4);
     if (is_v4) address = QHostAddress(v4);  // "::ffff:10.0.0.3" reads as "10.0.0.3"
     return address.toString().toStdString();
+}
+
+std::string seconds_text(int ms) {
+    std::string text = shortest_decimal_text(ms / 1000.0);
+    if (text.ends_with(".0")) text.resize(text.size() - 2);
+    return text + " s";
 }
 
 }  // namespace
@@ -72,9 +79,13 @@ void MessageServer::accept() {
             }
         };
         QObject::connect(first_byte, &QTimer::timeout, socket,
-                         [finish] { finish("no byte within 2 s"); });
+                         [finish, limit = seconds_text(limits_.first_byte_ms)] {
+                             finish("no byte within " + limit);
+                         });
         QObject::connect(whole, &QTimer::timeout, socket,
-                         [finish] { finish("the message took longer than 20 s"); });
+                         [finish, limit = seconds_text(limits_.whole_message_ms)] {
+                             finish("the message took longer than " + limit);
+                         });
         QObject::connect(
             socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, finish, first_byte] {
                 first_byte->stop();

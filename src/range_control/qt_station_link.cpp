@@ -43,7 +43,9 @@ void QtStationLink::send(const std::string& address, int port, const std::string
                          if (error == QAbstractSocket::RemoteHostClosedError) return;
                          finish(socket->errorString().toStdString());
                      });
-    QObject::connect(timer, &QTimer::timeout, socket, [finish] { finish("time-out after 20 s"); });
+    QObject::connect(timer, &QTimer::timeout, socket, [finish, ms = timeout_ms_] {
+        finish("no answer within " + std::to_string(ms / 1000) + " s");
+    });
     timer->start(timeout_ms_);
     socket->connectToHost(QString::fromStdString(address), static_cast<quint16>(port));
 }

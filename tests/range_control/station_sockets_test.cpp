@@ -87,13 +87,13 @@ TEST_F(MessageServerTest, drops_what_breaks_a_cap_and_goes_on) {
     ASSERT_TRUE(run_until([&] { return console.contains("longer than 1 KiB"); }));
 
     auto idle = connect_client();  // never sends
-    ASSERT_TRUE(run_until([&] { return console.contains("no byte within 2 s"); }));
+    ASSERT_TRUE(run_until([&] { return console.contains("no byte within 0.2 s"); }));
 
     auto slow = connect_client();  // a byte now and then, never the closing
     ASSERT_TRUE(run_until([&] {
         slow->write("3", 1);
         pump_for(50);
-        return console.contains("took longer than 20 s");
+        return console.contains("took longer than 0.6 s");
     }));
 
     // More connections at once than the cap: the ones beyond it are dropped at once.
