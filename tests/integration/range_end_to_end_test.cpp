@@ -5,7 +5,9 @@
 // per lane fired by the targets, the stop and the results. Every counted shot of every
 // station's journal is in the results file once, with the same score and position, and the
 // ranking follows the shots. The range program killed mid-match and started again fills in
-// what it missed from the stations' own lists. Skipped, with the reason, where namespaces
+// what it missed from the stations' own lists; a station killed mid-match and started again
+// resumes its session from the journal (its question on start answered with the Return key
+// through Qt's VNC platform) and loses nothing. Skipped, with the reason, where namespaces
 // cannot be made.
 
 #include <gtest/gtest.h>
