@@ -181,8 +181,15 @@ void RangeEngine::send_departures() {
         if (d.command.type == "start match") book_.begin_match_phase(lane);
         link_.send(row->address, row->port, text, [this, lane](const std::string& error) {
             if (error.empty()) return;
+            const LaneRow* known = lanes_.find(lane);
+            const bool lost_already = known != nullptr && known->lost_since.has_value();
             lanes_.unreachable(lane, clock_.now());
-            if (auto failed = queues_.on_send_failed(lane, error)) report_unfollowed(*failed);
+            if (auto failed = queues_.on_send_failed(lane, error)) {
+                // A lost lane is asked for its status now and then; each refusal is no news.
+                if (!(lost_already && failed->command.type == "status?")) {
+                    report_unfollowed(*failed);
+                }
+            }
             // What waits behind it would fail the same way; the officer sends it again.
             queues_.clear(lane);
         });

@@ -259,6 +259,14 @@ TEST_F(RangeEngineTest, a_station_that_cannot_be_reached_is_lost_at_once) {
     link.sent[0].done("Connection refused");
     EXPECT_TRUE(console.contains("lane 3 did not follow \"reset\": Connection refused"));
     EXPECT_TRUE(engine.lanes().find(3)->lost_since.has_value());
+    // A lost lane is still asked for its status; a refusal then is no news.
+    clock.advance(kPollEvery);
+    engine.tick();
+    const auto poll = std::find_if(link.sent.begin(), link.sent.end(),
+                                   [](const auto& s) { return s.text == command(3, "status?"); });
+    ASSERT_NE(poll, link.sent.end());
+    poll->done("Connection refused");
+    EXPECT_FALSE(console.contains("did not follow \"status?\""));
     // Back, and following the next command: the mark goes.
     engine.command("reset", std::vector<int>{3});
     link.sent.back().done("");
