@@ -3,6 +3,7 @@
 // the station's Qt serial port. The clock is real with its pauses shortened, so that the
 // pipeline's 0.1 s and the intake's waits cost next to nothing.
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -48,13 +49,14 @@ class IntakeOnPty : public LinkOnPty {
         return eventually([&] { return mw.target.shared_port()->bytes_waiting() >= n; });
     }
     // Polls until the window has `count` shots (or misses) or the time runs out.
-    bool poll_until(std::function<bool()> done, double timeout_s = 2.0) {
+    bool poll_until(std::function<bool()> done,
+                    std::chrono::milliseconds limit = std::chrono::seconds(2)) {
         return eventually(
             [&] {
                 check_single_target(tick);
                 return done();
             },
-            timeout_s);
+            limit);
     }
 
     std::unique_ptr<sim::TargetSim> target;

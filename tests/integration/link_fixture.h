@@ -12,6 +12,7 @@
 
 #include "core/main_window.h"
 #include "support/console_capture.h"
+#include "support/eventually.h"
 #include "support/temp_data_dir.h"
 #include "target_link/qt_serial_port.h"
 #include "target_link/target_link.h"
@@ -60,19 +61,5 @@ class LinkOnPty : public ::testing::Test {
                         return listed_ports;
                     }};
 };
-
-// Waits until the condition holds or the time runs out; true when it held.
-template <class Condition>
-bool eventually(Condition condition, double timeout_s = 2.0) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 }  // namespace halvik::testing

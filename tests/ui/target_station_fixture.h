@@ -27,6 +27,7 @@
 #include "core/clock.h"
 #include "station/qt_devices.h"
 #include "support/console_capture.h"
+#include "support/eventually.h"
 #include "support/temp_data_dir.h"
 #include "target_link/last_port_file.h"
 #include "target_link/qt_clock.h"
@@ -56,18 +57,6 @@ class QuickEventLoopClock : public Clock {
         return t;
     }();
 };
-
-// Runs the event loop until the condition holds; false when the deadline passes first.
-template <class Condition>
-bool run_until(Condition condition, int timeout_ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // The scripted prompter, also answering text questions ("Remove shot") from a queue.
 class TextAnsweringPrompter : public ScriptedPrompter {
@@ -132,7 +121,8 @@ class StationOnTarget : public ::testing::Test {
     // Starts the station and waits for the connection procedure.
     Station& start_station() {
         launch_station();
-        EXPECT_TRUE(run_until([this] { return station->connection_done(); }, 20000));
+        EXPECT_TRUE(eventually([this] { return station->connection_done(); },
+                               std::chrono::seconds(20), run_events));
         return *station;
     }
     ShootingWindow* shooting_window() const {
@@ -143,7 +133,8 @@ class StationOnTarget : public ::testing::Test {
         Session& session = shooting_window()->logic().session();
         const std::size_t before = session.all_shots.size();
         target->shot(x, y);
-        return run_until([&] { return session.all_shots.size() > before; }, 5000);
+        return eventually([&] { return session.all_shots.size() > before; },
+                          std::chrono::seconds(5), run_events);
     }
 
     TempDataDir dir;

@@ -1,4 +1,4 @@
-#include "integration/test_range_master.h"
+#include "support/test_range_master.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -108,25 +108,25 @@ std::string TestRangeMaster::command(int lane, const std::string& type,
 
 bool TestRangeMaster::send(const std::string& bytes, std::chrono::milliseconds limit,
                            const std::function<void()>& between) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (true) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = loopback(port_in_);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            std::size_t sent = 0;
+    std::size_t sent = 0;
+    const bool connected = eventually(
+        [&] {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address = loopback(port_in_);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                ::close(fd);
+                return false;
+            }
             while (sent < bytes.size()) {
                 const auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
                 if (n <= 0) break;
                 sent += static_cast<std::size_t>(n);
             }
             ::close(fd);
-            return sent == bytes.size();
-        }
-        ::close(fd);
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (between) between();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+            return true;
+        },
+        limit, between);
+    return connected && sent == bytes.size();
 }
 
 void TestRangeMaster::send_discovery(const std::string& payload) const {
@@ -149,13 +149,7 @@ std::size_t TestRangeMaster::count() const {
 
 bool TestRangeMaster::wait_for_count(std::size_t n, std::chrono::milliseconds limit,
                                      const std::function<void()>& between) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (count() < n) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (between) between();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return eventually([&] { return count() >= n; }, limit, between);
 }
 
 void TestRangeMaster::collect() {
