@@ -105,10 +105,12 @@ TEST_F(IntakeGarbage, a_resend_after_a_lost_acknowledge_is_dropped_as_a_repeat) 
     ASSERT_TRUE(poll_until([&] { return window.shots.size() == 1; }));
     ASSERT_TRUE(poll_until([&] { return console.contains("Abandon dublicate shot"); }));
     ASSERT_TRUE(eventually([&] { return nothing_undelivered(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    check_single_target(tick);
+    // The next shot is the marker: frames keep their order on the line, so a resend still on
+    // its way is read before it.
+    fire(-30, 20);
+    ASSERT_TRUE(poll_until([&] { return window.shots.size() >= 2; }));
     expect_each_fired_shot_once();
-    EXPECT_EQ(mw.target.received_shots_counter, 1);
+    EXPECT_EQ(mw.target.received_shots_counter, 2);  // the shot and the marker, no resend
 }
 
 }  // namespace

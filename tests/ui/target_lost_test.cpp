@@ -7,7 +7,6 @@
 
 #include <QTest>
 #include <chrono>
-#include <thread>
 
 #include "ui/main_window_view.h"
 #include "ui/match_settings_dialog.h"
@@ -160,9 +159,7 @@ TEST_F(TargetLost, center_group_and_reset_as_the_target_drops_leave_a_window) {
         SCOPED_TRACE(button);
         target->vanish();
         // No events meanwhile: the poll tick must not notice the loss first.
-        for (int i = 0; i < 300 && target->present(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        eventually([&] { return !target->present(); }, 3s);  // sleeping, not running events
         ASSERT_FALSE(target->present());
         button_with_text(*shooting_window(), button)->click();
         QCoreApplication::processEvents();
