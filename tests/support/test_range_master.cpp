@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
@@ -150,6 +151,26 @@ std::size_t TestRangeMaster::count() const {
 bool TestRangeMaster::wait_for_count(std::size_t n, std::chrono::milliseconds limit,
                                      const std::function<void()>& between) const {
     return eventually([&] { return count() >= n; }, limit, between);
+}
+
+bool TestRangeMaster::collected_all(std::chrono::milliseconds limit,
+                                    const std::function<void()>& between) {
+    const std::string marker = "the test's own connection " + std::to_string(++markers_);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(port_out_);
+    const bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      ::send(fd, marker.data(), marker.size(), MSG_NOSIGNAL) ==
+                          static_cast<ssize_t>(marker.size());
+    ::close(fd);
+    const auto taken_out = [&] {
+        std::lock_guard lock(mutex_);
+        const auto it = std::find_if(messages_.begin(), messages_.end(),
+                                     [&](const MasterMessage& m) { return m.text == marker; });
+        if (it == messages_.end()) return false;
+        messages_.erase(it);
+        return true;
+    };
+    return sent && eventually(taken_out, limit, between);
 }
 
 void TestRangeMaster::collect() {

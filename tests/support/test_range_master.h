@@ -63,8 +63,15 @@ class TestRangeMaster {
     bool wait_for_count(std::size_t n, std::chrono::milliseconds limit,
                         const std::function<void()>& between = sleep_briefly) const;
 
+    // Waits until every connection made to the collector so far has been read: one of the
+    // test's own, which queues behind them, comes through and is dropped. False when it did not
+    // within the limit.
+    bool collected_all(std::chrono::milliseconds limit = std::chrono::seconds(5),
+                       const std::function<void()>& between = sleep_briefly);
+
   private:
     void collect();
+    int markers_ = 0;
 
     int listen_fd_ = -1;
     int port_out_ = 0;

@@ -18,6 +18,7 @@
 #include <regex>
 
 #include "range_link/range_fakes.h"
+#include "range_link/range_link.h"
 #include "session/session.h"
 #include "support/temp_data_dir.h"
 #include "support/test_range_master.h"
@@ -280,7 +281,9 @@ TEST_F(RangeMasterEndToEnd, without_remote_control_nothing_is_sent_or_heard) {
 
     EXPECT_FALSE(master.send(TestRangeMaster::command(3, "ping"), 300ms, run_events))
         << "a listener runs without remote control";
-    eventually([] { return false; }, 500ms, run_events);  // time for an upload that must not come
+    // Every upload the shots could have started has ended, and the master has read all it got.
+    station->range_link().background().join_all();
+    ASSERT_TRUE(master.collected_all(5s, run_events));
     EXPECT_EQ(master.count(), 0U);
     EXPECT_FALSE(mw().listener_running.load());
 }

@@ -39,8 +39,10 @@ class TargetLost : public StationOnTarget {
         ASSERT_TRUE(
             eventually([&] { return main.info_label()->text() == "No Target"; }, 2s, run_events));
         EXPECT_TRUE(main.info_label()->styleSheet().contains("red"));
-        // The failed reopen has been tried a few times by now.
-        eventually([] { return false; }, 600ms, run_events);
+        // The failed reopen has been tried a few times: each failed tick counts one more slip.
+        ASSERT_TRUE(
+            eventually([&] { return station->mainwindow().target.connection_slip_counter >= 3; },
+                       3s, run_events));
     }
     // Closes an open shooting window with its QUIT button; the main window comes back.
     void quit_shooting_window() {
