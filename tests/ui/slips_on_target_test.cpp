@@ -148,7 +148,7 @@ TEST_F(SlipsOnTarget, failures_are_told_in_the_window_in_sight) {
     };
     for (const auto& r : reports) {
         SCOPED_TRACE(r.told);
-        prompter.save_answer = r.file.string();
+        prompter.saved_files.otherwise = r.file.string();
         opener.viewer_starts = r.viewer_starts;
         button_with_text(*window, "SAVE \nPDF")->click();
         EXPECT_EQ(status.text(), r.told);

@@ -58,22 +58,6 @@ class QuickEventLoopClock : public Clock {
     }();
 };
 
-// The scripted prompter, also answering text questions ("Remove shot") from a queue.
-class TextAnsweringPrompter : public ScriptedPrompter {
-  public:
-    std::optional<std::string> ask_text(const std::string& title, const std::string& prompt,
-                                        const std::string&) override {
-        asked.push_back(title + "|" + prompt);
-        if (while_asking) while_asking();  // what happens while the dialog is open
-        if (texts.empty()) return std::nullopt;
-        auto answer = texts.front();
-        texts.pop_front();
-        return answer;
-    }
-    std::deque<std::optional<std::string>> texts;
-    std::function<void()> while_asking;
-};
-
 // The first visible top-level window of that class.
 template <class Window>
 Window* visible_top_level() {
@@ -143,7 +127,7 @@ class StationOnTarget : public ::testing::Test {
     QuickEventLoopClock clock;
     Clock* station_clock = &clock;  // the station's own clock where the pauses' length matters
     QtSerialPortFactory factory;
-    TextAnsweringPrompter prompter;
+    ScriptedPrompter prompter;
     NoFileOpener opener;
     std::vector<std::string> listed_ports;
     QtStationWindows windows;
