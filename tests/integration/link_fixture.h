@@ -13,29 +13,13 @@
 #include "core/main_window.h"
 #include "support/console_capture.h"
 #include "support/eventually.h"
+#include "support/shortened_clock.h"
 #include "support/temp_data_dir.h"
 #include "target_link/qt_serial_port.h"
 #include "target_link/target_link.h"
 #include "target_sim.h"
 
 namespace halvik::testing {
-
-class ShortenedClock : public Clock {
-  public:
-    explicit ShortenedClock(double factor) : factor_(factor) {}
-    double now() override {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-    void pause(double seconds) override {
-        nominal_total += seconds;
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds / factor_));
-    }
-    double nominal_total = 0;  // what the protocol asked for
-
-  private:
-    double factor_;
-};
 
 class LinkOnPty : public ::testing::Test {
   protected:

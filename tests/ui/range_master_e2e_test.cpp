@@ -127,7 +127,7 @@ class RangeMasterEndToEnd : public ::testing::Test {
     ThreadSafeConsole console;
     sim::SimOptions options;
     std::unique_ptr<sim::TargetSim> target;
-    QuickEventLoopClock clock;
+    ShortenedClock clock = quick_event_loop_clock();
     QtSerialPortFactory factory;
     ScriptedPrompter prompter;
     NoFileOpener opener;

@@ -21,7 +21,7 @@ TEST(StationOnTargetUi, key_r_opens_practice_and_a_fired_shot_is_scored) {
     std::filesystem::create_directories(dir.data_dir());
     write_last_port(dir.data_dir(), options.link_path);
 
-    QuickEventLoopClock clock;
+    ShortenedClock clock = quick_event_loop_clock();
     QtSerialPortFactory factory;
     ScriptedPrompter prompter;
     NoFileOpener opener;

@@ -28,6 +28,7 @@
 #include "station/qt_devices.h"
 #include "support/console_capture.h"
 #include "support/eventually.h"
+#include "support/shortened_clock.h"
 #include "support/temp_data_dir.h"
 #include "target_link/last_port_file.h"
 #include "target_link/qt_clock.h"
@@ -40,23 +41,11 @@
 
 namespace halvik::testing {
 
-class QuickEventLoopClock : public Clock {
-  public:
-    double now() override { return static_cast<double>(started_.elapsed()) / 1000.0 * 10; }
-    void pause(double seconds) override {
-        if (!(seconds > 0)) return;
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(std::lround(seconds * 100)), &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-
-  private:
-    QElapsedTimer started_ = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-};
+// The station's clock here: pauses run the event loop as its own clock's do, and time runs ten
+// times as fast.
+inline ShortenedClock quick_event_loop_clock() {
+    return ShortenedClock(10, {.fast_time = true, .run_event_loop = true});
+}
 
 // The first visible top-level window of that class.
 template <class Window>
@@ -124,7 +113,7 @@ class StationOnTarget : public ::testing::Test {
     TempDataDir dir;
     ConsoleCapture console;
     std::unique_ptr<sim::TargetSim> target;
-    QuickEventLoopClock clock;
+    ShortenedClock clock = quick_event_loop_clock();
     Clock* station_clock = &clock;  // the station's own clock where the pauses' length matters
     QtSerialPortFactory factory;
     ScriptedPrompter prompter;
