@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/views.h"
+#include "session/follow_zoom.h"
 #include "session/session.h"
 #include "session/session_parent.h"
 #include "session/shooting_view.h"
@@ -54,6 +55,8 @@ std::string elapsed_text(double seconds);
 // The face as displayed: the square of side W/zoom around the centre of the non-black content
 // (black outside the raster), scaled to side x side. An RGB copy; `picture` is not changed.
 cv::Mat display_face(const cv::Mat& picture, double zoom, int side);
+// The square `wanted` of the raster (black where it leaves the raster), scaled to side x side.
+cv::Mat display_square(const cv::Mat& picture, const cv::Rect& wanted, int side);
 
 class general_match : public ShootingWindowLink, public SessionParent {
   public:
@@ -138,8 +141,16 @@ class general_match : public ShootingWindowLink, public SessionParent {
     void update_score_board();
     void update_time();
     void practise_sighter();
+    // The manual zoom, around the face's centre; it ends the follow zoom.
     void zoom_in();
     void zoom_out();
+    // Key "Z": the face follows the counted shots of the current string (the one shown in
+    // replay), or goes back to the manual zoom.
+    void toggle_follow_zoom();
+    bool follow_zoom() const { return follow_zoom_; }
+    // The square of the face shown while following; none while the manual zoom is shown (the
+    // follow zoom off, no shot of the string yet, sighters on the face).
+    std::optional<FaceSquare> followed_square() const;
 
     // --- the coach's view ---
     // Key "G": the statistics panel shown or hidden.
@@ -243,6 +254,7 @@ class general_match : public ShootingWindowLink, public SessionParent {
     int counted_shots() const;
     bool debug() const;
     bool is_practise() const;
+    void leave_follow_zoom();
 
     ShootingContext context_;
     ShootingView& view_;
@@ -263,10 +275,13 @@ class general_match : public ShootingWindowLink, public SessionParent {
     // The coach's view (general_match_coach.cpp).
     void replay_to(std::optional<int> k);
     void show_coach_face();
-    bool in_sighting() const;
-    void keep_sighter(bool sighter);
+    // The session's latest shot joins the kept sighters.
+    void keep_sighter();
+    // A shot removed in a match's sighting (`phase`) leaves the kept sighters too.
+    void sighting_shot_removed(AppStatus phase);
     void show_direction();
     bool statistics_shown_ = false;
+    bool follow_zoom_ = false;
     bool sighters_view_ = false;
     std::optional<int> replay_;
     std::optional<std::pair<int, int>> highlighted_;

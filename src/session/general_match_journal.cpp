@@ -106,6 +106,7 @@ void general_match::resume(const RecordedSession& recorded) {
         if (const auto* shot = std::get_if<JournalShot>(&event)) {
             s.replay(*shot);
             s.latest_shot_is_inner = false;  // as the window leaves it after showing a shot
+            if (shot->kept_sighter) keep_sighter();
             timestamps_.push_back(shot->time);
             clock_at_end = shot->time;
             if (shot->kind != JournalShotKind::sighter && ++string_count == 11) string_count = 1;
@@ -115,6 +116,7 @@ void general_match::resume(const RecordedSession& recorded) {
             }
         } else if (const auto* removal = std::get_if<JournalRemoval>(&event)) {
             s.replay_removal(removal->number);
+            sighting_shot_removed(phase.phase);
         } else if (std::holds_alternative<JournalClear>(event)) {
             s.replay_clear();
             string_count = 0;

@@ -105,6 +105,12 @@ bool Session::miss_counts() const {
     return !parent.link().sighters_practise;
 }
 
+bool Session::shot_is_kept_sighter() const {
+    const AppStatus status = main().status.load();
+    return !shot_counts() || status == AppStatus::MATCH_SIGHTERS ||
+           status == AppStatus::IP_MATCH_SIGHTERS;
+}
+
 void Session::record_frame(const std::array<std::uint16_t, 4>& captures, int temp, int port) {
     std::lock_guard lock(lists_mutex_);
     raw.push_back({captures[0], captures[1], captures[2], captures[3]});
@@ -433,6 +439,7 @@ void Session::journal_shot(JournalShotKind kind, double x, double y) {
     shot.score = last_shot;
     shot.decimal_score = latest_score_decimal;
     shot.inner = kind == JournalShotKind::counted && latest_shot_is_inner;
+    shot.kept_sighter = kind != JournalShotKind::miss && shot_is_kept_sighter();
     shot.string = kind == JournalShotKind::sighter ? 0 : (shot_counter - 1) / 10 + 1;
     shot.time = parent.shot_time();
     if (raw.size() > raw_journalled_) {

@@ -67,6 +67,10 @@ class Session : public ShotSnapshotSource {
     // True when a shot now would be a record shot; a miss counts outside sighter practice.
     bool shot_counts() const;
     bool miss_counts() const;
+    // True when a shot now would be kept as a sighter for the coach's view (never counted): one
+    // that does not count, or one of a match's sighting, which counts until the match starts
+    // and wipes it.
+    bool shot_is_kept_sighter() const;
 
     // Removes counted shot n (1-based place in `all_shots`). Throws NoSuchShot.
     void remove_shot_data(int n);

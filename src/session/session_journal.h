@@ -52,6 +52,9 @@ struct JournalShot {
     double score = 0;          // the score as counted
     double decimal_score = 0;  // the face's decimal score
     bool inner = false;
+    // Kept for the coach's view as a sighter: a shot the session does not count, or one of a
+    // match's sighting, which the session counts until the match starts and wipes it.
+    bool kept_sighter = false;
     int string = 0;   // the string of ten the shot belongs to (0 for a sighter)
     double time = 0;  // whole seconds from the window's start time
     std::optional<std::array<int, 4>> raw;  // the captures of the shot's frame

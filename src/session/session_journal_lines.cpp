@@ -137,6 +137,7 @@ struct Encoder {
             .add("score", s.score)
             .add("decimal", s.decimal_score)
             .add("inner", s.inner)
+            .add("kept_sighter", s.kept_sighter)
             .add("string", s.string)
             .add("time", s.time);
         if (s.raw) {
@@ -242,6 +243,9 @@ std::optional<JournalEvent> decode_event(std::string_view event, Reader& r) {
         s.score = r.real("score");
         s.decimal_score = r.real("decimal");
         s.inner = r.flag("inner");
+        // Journals written before sighters were kept mark only the uncounted ones.
+        s.kept_sighter =
+            r.has("kept_sighter") ? r.flag("kept_sighter") : s.kind == JournalShotKind::sighter;
         s.string = r.integer("string");
         s.time = r.real("time");
         if (r.has("raw")) {

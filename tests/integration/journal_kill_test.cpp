@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/built_executable.h"
 #include "support/eventually.h"
 #include "support/temp_data_dir.h"
 
@@ -28,13 +29,7 @@ namespace halvik::testing {
 namespace {
 
 std::filesystem::path drill_executable() {
-    std::filesystem::path build;
-    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
-        build = dir;
-    } else {
-        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-    }
-    return build / "tests" / "journal-kill-drill";
+    return built_executable("tests/journal-kill-drill");
 }
 
 std::string file_text(const std::filesystem::path& file) {

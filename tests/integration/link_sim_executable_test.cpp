@@ -13,6 +13,7 @@
 
 #include "link_fixture.h"
 #include "protocol/commands.h"
+#include "support/built_executable.h"
 
 namespace halvik::testing {
 namespace {
@@ -20,13 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 
 std::filesystem::path sim_executable() {
-    std::filesystem::path build;
-    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
-        build = dir;
-    } else {
-        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-    }
-    return build / "tools" / "target-sim" / "halvik-target-sim";
+    return built_executable("tools/target-sim/halvik-target-sim");
 }
 
 std::string file_text(const std::filesystem::path& file) {

@@ -164,6 +164,8 @@ TEST(SessionResume, the_window_comes_back_with_every_shot_string_total_and_inner
     const Session& old = before.session();
     const std::vector<ScoreCell> cells = before.view().cells;
     const std::vector<double> timestamps = before.window().timestamps();
+    const ShotList sighters = before.window().kept_sighters();
+    ASSERT_EQ(sighters.size(), 1U);
 
     // The station was killed here. The next start resumes from the journal alone.
     JournalledStation after;
@@ -186,6 +188,7 @@ TEST(SessionResume, the_window_comes_back_with_every_shot_string_total_and_inner
     EXPECT_EQ(now.shot_counter, old.shot_counter);
     EXPECT_EQ(now.raw.size(), 0U);  // the fixture records no frames
     EXPECT_EQ(after.window().timestamps(), timestamps);
+    EXPECT_EQ(after.window().kept_sighters(), sighters);
     ASSERT_EQ(after.view().cells.size(), cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
         EXPECT_EQ(after.view().cells[i].text, cells[i].text) << "cell " << i;
