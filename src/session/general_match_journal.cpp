@@ -44,6 +44,8 @@ void general_match::begin_journal() {
     const Settings_data& settings = mw.settings;
     mw.write_failures.new_session();
     JournalStart start;
+    start.id = new_session_key();
+    start.started = context_.clock.now();
     start.discipline = discipline;
     start.decimals = decimals;
     start.shooter = settings.shooter_name;

@@ -180,7 +180,7 @@ void Session::add_shot(double x, double y) {
             count_score(last_shot);
         }
     }
-    journal_shot(counts ? JournalShotKind::counted : JournalShotKind::sighter, x, y);
+    journal_shot(counts ? JournalShotKind::counted : JournalShotKind::sighter, x, y, covariance);
     if (replaying_) return;
     if (counts) {
         if (main().settings.allow_ip) {
@@ -429,9 +429,11 @@ void Session::journal(const JournalEvent& event) {
     if (!replaying_ && services_.journal != nullptr) services_.journal->record(event);
 }
 
-void Session::journal_shot(JournalShotKind kind, double x, double y) {
+void Session::journal_shot(JournalShotKind kind, double x, double y,
+                           const CovarianceRow& covariance) {
     if (replaying_ || services_.journal == nullptr) return;
     JournalShot shot;
+    if (!std::isnan(covariance[0])) shot.covariance = covariance;
     shot.kind = kind;
     shot.number = shot_counter;
     shot.x = x;
@@ -464,6 +466,7 @@ void Session::replay(const JournalShot& shot) {
         add_miss();
     } else {
         target_numbers.push_back(shot.target);
+        if (shot.covariance) note_shot_covariance(*shot.covariance);
         add_shot(shot.x, shot.y);
     }
     raw_journalled_ = raw.size();

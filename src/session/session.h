@@ -158,7 +158,8 @@ class Session : public ShotSnapshotSource {
     void count_score(double s);
     std::optional<std::string> ask_pdf_name();
     void show_counts_after_removal();
-    void journal_shot(JournalShotKind kind, double x, double y);
+    void journal_shot(JournalShotKind kind, double x, double y,
+                      const CovarianceRow& covariance = kUnknownCovariance);
     void journal(const JournalEvent& event);
     void show_latest_after_removal();
     // A report without a file, or that no viewer showed, is told in the window's status line.

@@ -6,6 +6,8 @@
 #include "calibration/calibration_launcher.h"
 #include "core/console.h"
 #include "core/data_dir.h"
+#include "history/history_database.h"
+#include "history/recorded_history.h"
 #include "match/phase_machine.h"
 #include "match/window_phases.h"
 #include "protocol/commands.h"
@@ -88,6 +90,12 @@ Station::Station(StationDevices devices, StationWindows& windows)
                                            devices_.histogram, *opener_);
     journal_ = std::make_unique<SessionJournal>(
         journal_file_sink(mw_->settings.data_dir() / kJournalFileName), &mw_->write_failures);
+    history_ = std::make_unique<HistoryStore>(mw_->settings.data_dir() / kHistoryFileName);
+    journal_->set_store(history_.get());
+}
+
+const std::filesystem::path& Station::history_file() const {
+    return history_->file();
 }
 
 Station::~Station() {
@@ -142,6 +150,8 @@ void Station::connect_and_start_ticks() {
 
 void Station::offer_recorded_session() {
     const std::filesystem::path folder = mw_->settings.data_dir();
+    // Finished sessions that the history did not take before are handed to it again.
+    journal_->recover_history(read_journal_sessions(folder / kJournalFileName));
     auto recorded = read_journal(folder / kJournalFileName);
     if (!recorded || !recorded->resumable() || mw_->practise_window != nullptr) return;
     const JournalStart& start = recorded->start;

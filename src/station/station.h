@@ -5,6 +5,7 @@
 // the shutdown. The windows themselves are reached through StationWindows, so the start-up and
 // the operations run in tests without widgets.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@ namespace halvik {
 
 class FileOpener;
 class HistogramRenderer;
+class HistoryStore;
 class RangeLink;
 struct RecordedSession;
 class SessionJournal;
@@ -126,6 +128,8 @@ class Station final : public StationShell,
     PollTick& tick() { return tick_; }
     RangeLink& range_link() { return *range_link_; }
     SessionJournal& journal() { return *journal_; }
+    // The shooter's history database, which the journal writes finished sessions into.
+    const std::filesystem::path& history_file() const;
     ShootingContext shooting_context();
     // Stops the tick chain while a maintenance exchange waits on the target; true when a tick
     // was pending (and so must be scheduled again afterwards). A hold taken inside a running
@@ -175,6 +179,7 @@ class Station final : public StationShell,
     PollTick tick_;
     std::unique_ptr<RangeLink> range_link_;
     std::unique_ptr<Services> services_;
+    std::unique_ptr<HistoryStore> history_;  // outlives the journal that hands it sessions
     std::unique_ptr<SessionJournal> journal_;
     std::shared_ptr<const RecordedSession> resuming_;  // for the window that opens next
     std::unique_ptr<MatchPhases> phases_;     // the start of a remote match, the match phases
