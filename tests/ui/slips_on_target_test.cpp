@@ -116,7 +116,7 @@ TEST_F(SlipsOnTarget, diagnostics_show_only_whole_records_while_shot_frames_arri
             }
             return console.count(kFrameMet) >= 3 && !shown.empty();
         },
-        10s, run_events);
+        20s, run_events);  // about 8 s on an idle machine: frames meet a refresh by chance
     EXPECT_GE(console.count(kFrameMet), 3)
         << "too few frames came during a refresh: the test shows little";
     ASSERT_FALSE(shown.empty());
