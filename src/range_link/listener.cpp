@@ -78,6 +78,9 @@ std::optional<std::string> receive_message(RangeLink& link, const net::Socket& c
                             timing.max_message_bytes);
             return std::nullopt;
         }
+        if (!ends_with_message_end(bytes)) {
+            link.count_open_message_bytes(chunk.size());
+        }
     }
     // Decoded as a whole, so a character split between two chunks survives.
     return utf8_or_replacement(bytes);

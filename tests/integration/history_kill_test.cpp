@@ -20,6 +20,7 @@
 
 #include "history/history_database.h"
 #include "history/sqlite_connection.h"
+#include "support/eventually.h"
 #include "support/temp_data_dir.h"
 
 extern char** environ;
@@ -71,10 +72,7 @@ TEST(HistoryKill, a_writer_killed_at_random_moments_leaves_a_readable_file_of_wh
         const auto output = dir.root() / "drill.out";
         const pid_t pid = spawn_drill(file, round, output);
         ASSERT_GT(pid, 0) << "cannot start " << drill_executable();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!says_ready(output) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        eventually([&] { return says_ready(output); }, std::chrono::seconds(20));
         std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
         kill(pid, SIGKILL);
         int status = 0;

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "link_fixture.h"
 #include "protocol/calibration_block.h"
 #include "protocol/commands.h"
@@ -117,7 +114,10 @@ TEST_F(LinkDiscovery, a_busy_target_is_connected_with_its_version_and_calibratio
             write_last_port(dir.data_dir(), target->path());
             mw.settings.calibrated = false;
             mw.target.fw_version = 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // frames are flowing
+            // Frames are flowing: sent, and sent again for want of an acknowledge.
+            ASSERT_TRUE(eventually([&] {
+                return target->with([](sim::FirmwareModel& m) { return m.resends >= 2; });
+            }));
 
             try_open_serial(link);
 

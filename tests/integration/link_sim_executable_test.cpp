@@ -18,6 +18,8 @@
 namespace halvik::testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 std::filesystem::path sim_executable() {
     return built_executable("tools/target-sim/halvik-target-sim");
 }
@@ -45,7 +47,7 @@ TEST_F(SimExecutable, answers_on_its_link_and_obeys_its_standard_input) {
         std::fflush(control);
     };
 
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(path_file); }, 10.0));
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(path_file); }, 10s));
     EXPECT_EQ(file_text(path_file), link_path.string() + "\n");
     auto port = factory.open(link_path.string(), PortSettings{});
     port->send(version_command());

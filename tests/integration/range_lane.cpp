@@ -7,6 +7,7 @@
 
 #include "core/settings_data.h"
 #include "support/built_executable.h"
+#include "support/eventually.h"
 #include "target_link/last_port_file.h"
 
 namespace halvik::testing {
@@ -51,17 +52,16 @@ void RangeLane::start() {
     const auto path_file = folder_ / "target-pty";
     std::filesystem::remove(path_file);
     target_.start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::string path;
-    while (path.empty()) {
-        std::ifstream(path_file) >> path;
-        if (!path.empty()) break;
-        if (std::chrono::steady_clock::now() > deadline || !target_.running()) {
-            throw std::runtime_error(
-                "lane " + std::to_string(lane_) +
-                ": the virtual target did not start: " + target_.output_text());
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool started = eventually(
+        [&] {
+            std::ifstream(path_file) >> path;
+            return !path.empty() || !target_.running();
+        },
+        std::chrono::seconds(10));
+    if (!started || path.empty()) {
+        throw std::runtime_error("lane " + std::to_string(lane_) +
+                                 ": the virtual target did not start: " + target_.output_text());
     }
     write_station_files(path);
     station_.start();

@@ -25,26 +25,17 @@
 
 #include "core/settings_data.h"
 #include "integration/range_lane.h"
-#include "integration/test_range_master.h"
 #include "session/session_journal.h"
+#include "support/eventually.h"
 #include "support/range_namespaces.h"
 #include "support/temp_data_dir.h"
+#include "support/test_range_master.h"
 
 namespace halvik::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
-
-template <class Condition>
-bool wait_until(Condition condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -115,7 +106,7 @@ TEST(RangeNamespaces, lanes_have_their_own_addresses_and_a_killed_run_is_cleared
         NamespacedProcess show(
             {range->lane_netns(2), {ip, "-o", "-4", "addr", "show"}, {}, dir.root() / "addresses"});
         show.start();
-        ASSERT_TRUE(wait_until([&] { return !show.running(); }, 10s));
+        ASSERT_TRUE(eventually([&] { return !show.running(); }, 10s));
         const std::string addresses = show.output_text();
         EXPECT_NE(addresses.find("inet " + range->lane_address(2) + "/24 brd " +
                                  range->broadcast_address()),
@@ -133,7 +124,7 @@ TEST(RangeNamespaces, lanes_have_their_own_addresses_and_a_killed_run_is_cleared
                                    {{"GREETING", "hello from lane 1"}},
                                    dir.root() / "sleeper"});
         sleeper.start();
-        ASSERT_TRUE(wait_until([&] { return sleeper.output_text() == "hello from lane 1\n"; }, 5s));
+        ASSERT_TRUE(eventually([&] { return sleeper.output_text() == "hello from lane 1\n"; }, 5s));
         const pid_t first = sleeper.pid();
         sleeper.kill(SIGKILL);
         EXPECT_FALSE(sleeper.running());
@@ -141,12 +132,12 @@ TEST(RangeNamespaces, lanes_have_their_own_addresses_and_a_killed_run_is_cleared
         sleeper.restart();
         EXPECT_TRUE(sleeper.running());
         EXPECT_NE(sleeper.pid(), first);
-        EXPECT_TRUE(wait_until(
+        EXPECT_TRUE(eventually(
             [&] { return sleeper.output_text() == "hello from lane 1\nhello from lane 1\n"; }, 5s))
             << sleeper.output_text();
         // The run's namespaces go with the range, and what still runs inside them.
         range.reset();
-        EXPECT_TRUE(wait_until([&] { return !sleeper.running(); }, 5s));
+        EXPECT_TRUE(eventually([&] { return !sleeper.running(); }, 5s));
     }
     EXPECT_EQ(
         with_prefix(netns_names(), RangeNamespaces::kPrefix + std::to_string(::getpid()) + "-"),
@@ -248,7 +239,7 @@ class RangeInNamespaces : public ::testing::Test {
                 << lanes[static_cast<std::size_t>(lane - 1)]->station().output_text();
         }
         for (int lane : which) {
-            ASSERT_TRUE(wait_until(
+            ASSERT_TRUE(eventually(
                 [&] { return of_lane(*master, lane, "status").size() > before[lane]; }, 10s))
                 << "no status reply of lane " << lane << " to " << type;
         }
@@ -315,19 +306,18 @@ class RangeInNamespaces : public ::testing::Test {
 
 TEST_F(RangeInNamespaces, eight_lanes_call_in_open_their_match_and_upload_every_shot_once) {
     // Discovery: one broadcast a second until every station has called in from its address.
-    const bool all_called_in = wait_until(
+    const bool all_called_in = eventually(
         [&] {
             master->send_discovery_to(range->broadcast_address(), "range master");
-            const auto deadline = std::chrono::steady_clock::now() + 1s;
-            while (std::chrono::steady_clock::now() < deadline) {
-                bool all = true;
-                for (int lane = 1; lane <= kLanes; ++lane) {
-                    all = all && !of_lane(*master, lane, "call in").empty();
-                }
-                if (all) return true;
-                std::this_thread::sleep_for(20ms);
-            }
-            return false;
+            return eventually(
+                [&] {
+                    bool all = true;
+                    for (int lane = 1; lane <= kLanes; ++lane) {
+                        all = all && !of_lane(*master, lane, "call in").empty();
+                    }
+                    return all;
+                },
+                1s);
         },
         40s);
     for (int lane = 1; lane <= kLanes; ++lane) {
@@ -339,16 +329,18 @@ TEST_F(RangeInNamespaces, eight_lanes_call_in_open_their_match_and_upload_every_
 
     // "init": refused with "main" while a station still looks for its target, so sent again.
     std::set<int> waiting = all_lanes();
-    const auto init_deadline = std::chrono::steady_clock::now() + 30s;
-    while (!waiting.empty() && std::chrono::steady_clock::now() < init_deadline) {
-        ASSERT_NO_FATAL_FAILURE(
-            command_lanes(waiting, "init", {"Shooter", "Club", "airrifle", "M", "ON", "60"}));
-        for (auto it = waiting.begin(); it != waiting.end();) {
-            it = last_status(*master, *it) == "ip_match_wait_sighters" ? waiting.erase(it)
-                                                                       : std::next(it);
-        }
-        if (!waiting.empty()) std::this_thread::sleep_for(500ms);
-    }
+    eventually(
+        [&] {
+            command_lanes(waiting, "init", {"Shooter", "Club", "airrifle", "M", "ON", "60"});
+            if (HasFatalFailure()) return true;
+            for (auto it = waiting.begin(); it != waiting.end();) {
+                it = last_status(*master, *it) == "ip_match_wait_sighters" ? waiting.erase(it)
+                                                                           : std::next(it);
+            }
+            return waiting.empty();
+        },
+        30s, [] { std::this_thread::sleep_for(500ms); });
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waiting.empty()) << waiting.size() << " lanes refused every init";
     const std::pair<const char*, const char*> phases[] = {
         {"start sighters", "ip_match_sighters"},
@@ -375,7 +367,7 @@ TEST_F(RangeInNamespaces, eight_lanes_call_in_open_their_match_and_upload_every_
             ASSERT_TRUE(lane->fire(x, y)) << "lane " << lane->lane();
         }
         for (int lane = 1; lane <= kLanes; ++lane) {
-            ASSERT_TRUE(wait_until(
+            ASSERT_TRUE(eventually(
                 [&] {
                     return of_lane(*master, lane, "shot").size() >= static_cast<std::size_t>(n);
                 },

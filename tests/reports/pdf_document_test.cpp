@@ -11,7 +11,7 @@
 
 #include <sys/resource.h>
 
-#include "pdf_probe.h"
+#include "support/pdf_probe.h"
 #include "support/temp_data_dir.h"
 
 namespace halvik {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "faces/target_face.h"
-#include "pdf_probe.h"
 #include "report_fixtures.h"
 #include "support/console_capture.h"
+#include "support/pdf_probe.h"
 #include "support/temp_data_dir.h"
 
 namespace halvik {

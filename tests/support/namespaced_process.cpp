@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/eventually.h"
+
 extern char** environ;
 
 namespace halvik::testing {
@@ -133,14 +135,7 @@ void NamespacedProcess::kill(int signal) {
 void NamespacedProcess::stop(std::chrono::milliseconds grace) {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + grace;
-    while (!reap(false)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(SIGKILL);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (!eventually([&] { return reap(false); }, grace)) kill(SIGKILL);
 }
 
 void NamespacedProcess::restart() {

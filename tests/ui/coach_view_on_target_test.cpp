@@ -14,6 +14,8 @@
 namespace halvik::testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 class CoachViewOnTarget : public StationOnTarget {
   protected:
     QString panel() {
@@ -105,9 +107,9 @@ TEST_F(CoachViewOnTarget, time_left_after_30_s_of_a_60_s_match) {
     auto label = [&](Element e) {
         return qobject_cast<QLabel*>(window->element(e))->text().toStdString();
     };
-    ASSERT_TRUE(run_until([&] { return clock.now() - logic.start_time >= 30; }, 10000));
+    ASSERT_TRUE(eventually([&] { return clock.now() - logic.start_time >= 30; }, 10s, run_events));
     const std::string at_30 = label(Element::Time);
-    ASSERT_TRUE(run_until([&] { return label(Element::Time) != at_30; }, 1000));
+    ASSERT_TRUE(eventually([&] { return label(Element::Time) != at_30; }, 1s, run_events));
     const double elapsed = std::floor(clock.now() - logic.start_time);
     const std::string shown = label(Element::Time);
     // The tick that just ran saw 30 or 31 s gone (tolerating one tick of the fast clock).

@@ -31,19 +31,6 @@ class NoShell : public StationShell {
     int main_shown = 0;
 };
 
-// Counts the file dialogs (save data, print shots), which the queue prompter cancels.
-class FileCountingPrompter : public QueuePrompter {
-  public:
-    std::optional<std::string> save_file(const std::string& title,
-                                         const std::vector<FileFilter>& filters,
-                                         const std::string& name, const std::string& extension,
-                                         const std::string& folder) override {
-        ++file_dialogs;
-        return QueuePrompter::save_file(title, filters, name, extension, folder);
-    }
-    int file_dialogs = 0;
-};
-
 struct UiStation {
     UiStation() : main(Settings_data(data.data_dir())), port(std::make_shared<FakeSerialPort>()) {
         ensure_qapplication();
@@ -57,6 +44,7 @@ struct UiStation {
         main.settings.club_name = "Lakeside Rifle Club";
         services.speaker = &speaker;
         services.uploader = &uploader;
+        prompter.choices.otherwise = 0;  // a choice unscripted: the first answer
     }
     ShootingContext context() { return {main, clock, prompter, shell, services}; }
     // As the station's windows open it: with the match part of the station.
@@ -73,7 +61,7 @@ struct UiStation {
     MainWindow main;
     std::shared_ptr<FakeSerialPort> port;
     VirtualClock clock{ShootingStation::kNoonOf14March2026};
-    FileCountingPrompter prompter;
+    ScriptedPrompter prompter;
     RecordingSpeaker speaker;
     RecordingUploader uploader;
     SessionServices services;
@@ -214,7 +202,7 @@ TEST(ShootingWindowUi, closing_by_the_frame_with_shots_asks_and_cancel_keeps_the
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->logic().closed());
-    EXPECT_EQ(station.prompter.questions.back(),
+    EXPECT_EQ(station.prompter.asked.back(),
               "Quit|Quit:|keep 1 shot for next time|clear them|cancel");
     station.prompter.choices = {1};  // clear them
     EXPECT_TRUE(window->close());
@@ -387,16 +375,15 @@ TEST(ShootingWindowUi, every_key_of_the_help_list_does_what_it_says) {
     FakeSerialPort& port = *station.port;
 
     struct Watch {
-        std::size_t messages, questions, writes, console_lines, spoken;
-        int files;
+        std::size_t messages, questions, writes, console_lines, spoken, files;
         QString status;
         double zoom;
     };
     auto watch = [&] {
-        return Watch{station.prompter.messages.size(), station.prompter.questions.size(),
-                     port.written_text().size(),       console.lines().size(),
-                     station.speaker.texts.size(),     station.prompter.file_dialogs,
-                     window->status_label()->text(),   logic.zoom};
+        return Watch{station.prompter.shown.size(),  station.prompter.asked.size(),
+                     port.written_text().size(),     console.lines().size(),
+                     station.speaker.texts.size(),   station.prompter.file_dialogs.size(),
+                     window->status_label()->text(), logic.zoom};
     };
     auto press = [&](const std::string& key) {
         if (key == "space")

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/settings_data.h"
+#include "support/eventually.h"
 
 namespace halvik::testing {
 
@@ -58,13 +59,13 @@ class TestRangeMaster {
                                const std::vector<std::string>& body = {}, bool with_end = true);
     // Connects to the station, sends the bytes and closes. The station's listener may still be
     // starting, so a refused connection is retried until `limit`; between attempts
-    // `between` runs (a test pumps its event loop there). False when no connection was made.
+    // `between` runs (a test runs its event loop there). False when no connection was made.
     bool send(const std::string& bytes, std::chrono::milliseconds limit = std::chrono::seconds(5),
-              const std::function<void()>& between = {});
+              const std::function<void()>& between = sleep_briefly);
     // The same to a station at another address.
     bool send_to(const std::string& station_address, const std::string& bytes,
                  std::chrono::milliseconds limit = std::chrono::seconds(5),
-                 const std::function<void()>& between = {});
+                 const std::function<void()>& between = sleep_briefly);
     // One datagram to the discovery port.
     void send_discovery(const std::string& payload) const;
     // One datagram to the discovery port at the address, a broadcast address too.
@@ -74,12 +75,18 @@ class TestRangeMaster {
     std::vector<MasterMessage> messages() const;
     std::size_t count() const;
     // Waits until at least n messages arrived or the limit passed, running `between`
-    // (the test's event loop) every few milliseconds. Returns whether n arrived.
+    // (the test's event loop) between looks. Returns whether n arrived.
     bool wait_for_count(std::size_t n, std::chrono::milliseconds limit,
-                        const std::function<void()>& between = {}) const;
+                        const std::function<void()>& between = sleep_briefly) const;
+    // Waits until every connection made to the collector so far has been read: one of the
+    // test's own, which queues behind them, comes through and is dropped. False when it did not
+    // within the limit.
+    bool collected_all(std::chrono::milliseconds limit = std::chrono::seconds(5),
+                       const std::function<void()>& between = sleep_briefly);
 
   private:
     void collect();
+    int markers_ = 0;
 
     std::string address_;
     int listen_fd_ = -1;

@@ -1,4 +1,4 @@
-#include "integration/test_range_master.h"
+#include "support/test_range_master.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
@@ -124,25 +125,25 @@ bool TestRangeMaster::send(const std::string& bytes, std::chrono::milliseconds l
 bool TestRangeMaster::send_to(const std::string& station_address, const std::string& bytes,
                               std::chrono::milliseconds limit,
                               const std::function<void()>& between) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (true) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = at(station_address, port_in_);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            std::size_t sent = 0;
+    std::size_t sent = 0;
+    const bool connected = eventually(
+        [&] {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address = at(station_address, port_in_);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                ::close(fd);
+                return false;
+            }
             while (sent < bytes.size()) {
                 const auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
                 if (n <= 0) break;
                 sent += static_cast<std::size_t>(n);
             }
             ::close(fd);
-            return sent == bytes.size();
-        }
-        ::close(fd);
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (between) between();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+            return true;
+        },
+        limit, between);
+    return connected && sent == bytes.size();
 }
 
 void TestRangeMaster::send_discovery(const std::string& payload) const {
@@ -171,13 +172,27 @@ std::size_t TestRangeMaster::count() const {
 
 bool TestRangeMaster::wait_for_count(std::size_t n, std::chrono::milliseconds limit,
                                      const std::function<void()>& between) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (count() < n) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (between) between();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return eventually([&] { return count() >= n; }, limit, between);
+}
+
+bool TestRangeMaster::collected_all(std::chrono::milliseconds limit,
+                                    const std::function<void()>& between) {
+    const std::string marker = "the test's own connection " + std::to_string(++markers_);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = at(address_, port_out_);
+    const bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      ::send(fd, marker.data(), marker.size(), MSG_NOSIGNAL) ==
+                          static_cast<ssize_t>(marker.size());
+    ::close(fd);
+    const auto taken_out = [&] {
+        std::lock_guard lock(mutex_);
+        const auto it = std::find_if(messages_.begin(), messages_.end(),
+                                     [&](const MasterMessage& m) { return m.text == marker; });
+        if (it == messages_.end()) return false;
+        messages_.erase(it);
+        return true;
+    };
+    return sent && eventually(taken_out, limit, between);
 }
 
 void TestRangeMaster::collect() {
