@@ -247,7 +247,7 @@ class RangeInNamespaces : public ::testing::Test {
 
     // One discovery broadcast a second until the lane has called in more than `calls` times.
     bool wait_for_call_in(int lane, std::size_t calls, std::chrono::milliseconds limit) {
-        return wait_until(
+        return eventually(
             [&] {
                 master->send_discovery_to(range->broadcast_address(), "range master");
                 const auto deadline = std::chrono::steady_clock::now() + 1s;
@@ -275,7 +275,7 @@ class RangeInNamespaces : public ::testing::Test {
             << "lane " << lane << " did not call in again\n"
             << station.output_text();
         // The question is answered after the target has been found again.
-        ASSERT_TRUE(wait_until(
+        ASSERT_TRUE(eventually(
             [&] {
                 return station.output_text().find(
                            "Unfinished session resumed without asking "
@@ -412,7 +412,7 @@ TEST_F(RangeInNamespaces, eight_lanes_call_in_open_their_match_and_upload_every_
     ASSERT_NO_FATAL_FAILURE(command_lanes(all_lanes(), "send all shots"));
     for (int lane = 1; lane <= kLanes; ++lane) {
         SCOPED_TRACE("lane " + std::to_string(lane));
-        ASSERT_TRUE(wait_until([&] { return !of_lane(*master, lane, "all shots").empty(); }, 10s));
+        ASSERT_TRUE(eventually([&] { return !of_lane(*master, lane, "all shots").empty(); }, 10s));
         const auto replies = of_lane(*master, lane, "all shots");
         ASSERT_EQ(replies.size(), 1U);
         const Lines lines = replies.front().lines();
