@@ -40,17 +40,18 @@ TEST(StationReportWriter, writes_each_hand_off_of_the_session_to_its_file) {
     const ShotList shots = {{1, 0}, {-1, 0.5}, {0, -1}};
     const std::string folder = dir.root().string() + "/";
 
-    writer.make_report({"airrifle",
-                        shots,
-                        {10, 9, 10},
-                        "J\xC3\xB6rvel",
-                        "17-Dec-2026",
-                        false,
-                        {3},
-                        folder + "s\xC3\xA4rja.pdf",
-                        {"Shot 2: 9, could be 10"}});
+    writer.make_report({{"airrifle",
+                         shots,
+                         {10, 9, 10},
+                         "J\xC3\xB6rvel",
+                         "17-Dec-2026",
+                         false,
+                         {3},
+                         {"Shot 2: 9, could be 10"}},
+                        folder + "s\xC3\xA4rja.pdf"});
     writer.make_bullet_test_report(
-        {"airrifle", shots, {10.4, 9.8, 10.1}, "lot 7", "17-Dec-2026", true, {}, folder + "a.pdf"});
+        {{"airrifle", shots, {10.4, 9.8, 10.1}, "lot 7", "17-Dec-2026", true, {}},
+         folder + "a.pdf"});
     writer.print_shots_report({"Shots Report - J, airrifle, 17-Dec-2026",
                                {10.4, 9.8, 10.1},
                                shots,

@@ -19,6 +19,9 @@ struct SyntheticFrame {
     Bytes bytes() const;
 };
 
+// The distances in mm from a shot at (x, y) mm to microphones 1 to 4.
+std::array<double, 4> microphone_distances(const CalibrationRecord& cal, double x, double y);
+
 // The speed of sound at a reading, from the sensor scale (0.606 m/s per degree C).
 double true_sound_speed(const CalibrationRecord& cal, int temp);
 
