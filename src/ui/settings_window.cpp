@@ -25,6 +25,7 @@
 #include "target_link/calibration_exchange.h"
 #include "ui/diagnostic_window.h"
 #include "ui/qt_prompter.h"
+#include "ui/station_font.h"
 
 namespace halvik {
 namespace {
@@ -32,12 +33,6 @@ namespace {
 constexpr int kLightStep = 10;
 constexpr int kLightMax = 255;
 constexpr double kPrinterBoxMm = 140.0;
-
-QFont helvetica(int points) {
-    QFont font("Helvetica");
-    font.setPointSize(points);
-    return font;
-}
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
