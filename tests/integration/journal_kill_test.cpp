@@ -19,8 +19,6 @@
 #include <sstream>
 #include <thread>
 
-#include "support/build_directory.h"
-#include "support/file_text.h"
 #include "support/temp_data_dir.h"
 
 extern char** environ;
@@ -29,7 +27,20 @@ namespace halvik::testing {
 namespace {
 
 std::filesystem::path drill_executable() {
-    return build_directory() / "tests" / "journal-kill-drill";
+    std::filesystem::path build;
+    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
+        build = dir;
+    } else {
+        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    }
+    return build / "tests" / "journal-kill-drill";
+}
+
+std::string file_text(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 pid_t spawn_drill(const std::filesystem::path& data_dir, unsigned seed,

@@ -13,14 +13,23 @@
 
 #include "link_fixture.h"
 #include "protocol/commands.h"
-#include "support/build_directory.h"
-#include "support/file_text.h"
 
 namespace halvik::testing {
 namespace {
 
 std::filesystem::path sim_executable() {
-    return build_directory() / "tools" / "target-sim" / "halvik-target-sim";
+    std::filesystem::path build;
+    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
+        build = dir;
+    } else {
+        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    }
+    return build / "tools" / "target-sim" / "halvik-target-sim";
+}
+
+std::string file_text(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 using SimExecutable = LinkOnPty;

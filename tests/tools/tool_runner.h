@@ -11,8 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "support/build_directory.h"
-
 namespace halvik::testing {
 
 struct ToolRun {
@@ -27,9 +25,16 @@ struct ToolRunOptions {
     int timeout_ms = 30000;
 };
 
+// The build directory comes from HALVIK_BUILD_DIR; without it, the one this test program was
+// built in (<build>/tests/test_tools).
 inline QString halvik_tool_path() {
-    return QString::fromStdString(
-        (build_directory() / "tools" / "halvik-tool" / "halvik-tool").string());
+    std::filesystem::path build;
+    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
+        build = dir;
+    } else {
+        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    }
+    return QString::fromStdString((build / "tools" / "halvik-tool" / "halvik-tool").string());
 }
 
 inline ToolRun run_halvik_tool(const QStringList& args, const ToolRunOptions& options = {}) {
