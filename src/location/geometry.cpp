@@ -48,10 +48,8 @@ std::array<double, 6> differences(double v, double f, long t1, long t2, long t3,
     return result;
 }
 
-CandidatePair calc_point(double Ax, double Ay, double Bx, double By, double Sab, double Sa) {
-    const double Ox = (Ax + Bx) / 2;
-    const double Oy = (Ay + By) / 2;
-
+HyperbolaFrame::HyperbolaFrame(double Ax, double Ay, double Bx, double By)
+    : Ox((Ax + Bx) / 2), Oy((Ay + By) / 2) {
     double q = 0;
     if (Ax == Bx) {
         q = Ay > By ? -pi / 2 : pi / 2;
@@ -60,8 +58,15 @@ CandidatePair calc_point(double Ax, double Ay, double Bx, double By, double Sab,
     } else {
         q = pi + std::atan((Ay - By) / (Ax - Bx));
     }
+    cos_q = std::cos(q);
+    sin_q = std::sin(q);
+    focal_distance = std::sqrt((Ax - Bx) * (Ax - Bx) + (Ay - By) * (Ay - By));
+    a = focal_distance / 2;
+}
 
-    const double a = std::sqrt((Ax - Bx) * (Ax - Bx) + (Ay - By) * (Ay - By)) / 2;
+CandidatePair calc_point(double Ax, double Ay, double Bx, double By, double Sab, double Sa) {
+    const HyperbolaFrame frame(Ax, Ay, Bx, By);
+    const double a = frame.a;
     const double x = (2 * Sa * Sab - Sab * Sab) / (4 * a);
     const double h = Sa * Sa - (a + x) * (a + x);
     double y0 = 0;
@@ -70,16 +75,11 @@ CandidatePair calc_point(double Ax, double Ay, double Bx, double By, double Sab,
         y0 = std::sqrt(h);
         y1 = -std::sqrt(h);
     }
-
-    const double c = std::cos(q);
-    const double s = std::sin(q);
-    return {Point{x * c - y0 * s + Ox, x * s + y0 * c + Oy},
-            Point{x * c - y1 * s + Ox, x * s + y1 * c + Oy}};
+    return {frame.to_target(x, y0), frame.to_target(x, y1)};
 }
 
 double min_Sa(double Ax, double Ay, double Bx, double By, double Sab) {
-    const double a = std::sqrt((Ax - Bx) * (Ax - Bx) + (Ay - By) * (Ay - By)) / 2;
-    return a + Sab / 2;
+    return HyperbolaFrame(Ax, Ay, Bx, By).a + Sab / 2;
 }
 
 double bullet_speed(long t1, long t2, double f, double y1, double y2) {
@@ -100,19 +100,8 @@ double bullet_speed(long t1, long t2, double f, double y1, double y2) {
 std::pair<std::vector<double>, std::vector<double>> hyperbola(double Ax, double Ay, double Bx,
                                                               double By, double Sab) {
     constexpr int kSamples = 1001;
-    const double Ox = (Ax + Bx) / 2;
-    const double Oy = (Ay + By) / 2;
-    double q = 0;
-    if (Ax == Bx) {
-        q = Ay > By ? -pi / 2 : pi / 2;
-    } else if (Ax < Bx) {
-        q = std::atan((Ay - By) / (Ax - Bx));
-    } else {
-        q = pi + std::atan((Ay - By) / (Ax - Bx));
-    }
-    const double a = std::sqrt((Ax - Bx) * (Ax - Bx) + (Ay - By) * (Ay - By)) / 2;
-    const double c = std::cos(q);
-    const double s = std::sin(q);
+    const HyperbolaFrame frame(Ax, Ay, Bx, By);
+    const double a = frame.a;
 
     const double start = a - Sab / 2 + 0.0001;
     const double stop = a - Sab / 2 + 2 * a;
@@ -127,10 +116,12 @@ std::pair<std::vector<double>, std::vector<double>> hyperbola(double Ax, double 
         // The upper half runs backwards so that the samples follow the branch end to end.
         const auto upper = static_cast<size_t>(kSamples - 1 - i);
         const auto lower = static_cast<size_t>(kSamples + i);
-        xs[upper] = x * c - y * s + Ox;
-        ys[upper] = x * s + y * c + Oy;
-        xs[lower] = x * c + y * s + Ox;
-        ys[lower] = x * s - y * c + Oy;
+        const Point up = frame.to_target(x, y);
+        const Point down = frame.to_target(x, -y);
+        xs[upper] = up.x;
+        ys[upper] = up.y;
+        xs[lower] = down.x;
+        ys[lower] = down.y;
     }
     return {std::move(xs), std::move(ys)};
 }

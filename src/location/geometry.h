@@ -17,6 +17,22 @@ struct Point {
     double y = 0;
 };
 
+// The frame of a hyperbola with foci A and B: its origin midway between them, its x axis along
+// A->B. Every branch computation places its points on the target through this one rotation.
+struct HyperbolaFrame {
+    HyperbolaFrame(double Ax, double Ay, double Bx, double By);
+
+    // The point at (x, y) in the frame, on the target.
+    Point to_target(double x, double y) const {
+        return {x * cos_q - y * sin_q + Ox, x * sin_q + y * cos_q + Oy};
+    }
+
+    double Ox, Oy;          // the midpoint of the foci
+    double cos_q, sin_q;    // the direction A->B
+    double focal_distance;  // |AB|
+    double a;               // half of it
+};
+
 // Two mirror points: candidate 0 on the left of the directed line A->B, candidate 1 mirrored.
 using CandidatePair = std::array<Point, 2>;
 

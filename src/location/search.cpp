@@ -11,21 +11,7 @@ namespace halvik {
 namespace search_detail {
 
 Branch::Branch(double Ax, double Ay, double Bx, double By, double Sab)
-    : Ox_((Ax + Bx) / 2), Oy_((Ay + By) / 2), Sab_(Sab), Sab_sq_(Sab * Sab) {
-    double q = 0;
-    if (Ax == Bx) {
-        q = Ay > By ? -pi / 2 : pi / 2;
-    } else if (Ax < Bx) {
-        q = std::atan((Ay - By) / (Ax - Bx));
-    } else {
-        q = pi + std::atan((Ay - By) / (Ax - Bx));
-    }
-    cos_q_ = std::cos(q);
-    sin_q_ = std::sin(q);
-    focal_distance_ = std::sqrt((Ax - Bx) * (Ax - Bx) + (Ay - By) * (Ay - By));
-    a_ = focal_distance_ / 2;
-    four_a_ = 4 * a_;
-}
+    : frame_(Ax, Ay, Bx, By), four_a_(4 * frame_.a), Sab_(Sab), Sab_sq_(Sab * Sab) {}
 
 ClosestPairing closest_pairing(const CandidatePair& P1, const CandidatePair& P2) {
     const double q[4] = {squared_distance(P1[0], P2[0]), squared_distance(P1[1], P2[0]),

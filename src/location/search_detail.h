@@ -19,28 +19,24 @@ class Branch {
 
     CandidatePair point(double Sa) const {
         const double x = (2 * Sa * Sab_ - Sab_sq_) / four_a_;
-        const double h = Sa * Sa - (a_ + x) * (a_ + x);
-        const double xc = x * cos_q_;
-        const double xs = x * sin_q_;
+        const double h = Sa * Sa - (frame_.a + x) * (frame_.a + x);
         if (h > 0) {
-            // For the mirror point y changes sign, which flips these products exactly.
             const double y = std::sqrt(h);
-            const double ys = y * sin_q_;
-            const double yc = y * cos_q_;
-            return {Point{xc - ys + Ox_, xs + yc + Oy_}, Point{xc + ys + Ox_, xs - yc + Oy_}};
+            return {frame_.to_target(x, y), frame_.to_target(x, -y)};
         }
-        const Point on_line{xc - 0.0 * sin_q_ + Ox_, xs + 0.0 * cos_q_ + Oy_};
+        const Point on_line = frame_.to_target(x, 0.0);
         return {on_line, on_line};
     }
 
     // Candidate 0 alone, as point(Sa)[0].
     Point first(double Sa) const { return point(Sa)[0]; }
 
-    double start() const { return a_ + Sab_ / 2; }  // the branch's smallest parameter
-    double focal_distance() const { return focal_distance_; }
+    double start() const { return frame_.a + Sab_ / 2; }  // the branch's smallest parameter
+    double focal_distance() const { return frame_.focal_distance; }
 
   private:
-    double Ox_, Oy_, a_, four_a_, Sab_, Sab_sq_, cos_q_, sin_q_, focal_distance_;
+    HyperbolaFrame frame_;
+    double four_a_, Sab_, Sab_sq_;
 };
 
 inline double squared_distance(const Point& p, const Point& q) {

@@ -3,24 +3,11 @@
 // histogram of the scores and the group statistics.
 
 #include <filesystem>
-#include <string>
-#include <vector>
-
-#include "faces/draw_functions.h"
 #include "reports/file_opener.h"
 #include "reports/histogram.h"
+#include "session/report_data.h"
 
 namespace halvik {
-
-struct BulletTestReportData {
-    std::string discipline;
-    ShotList shots;              // mm, newest first, centred on their mean
-    std::vector<double> scores;  // counted scores, oldest first
-    std::string comment;
-    std::string date;
-    bool decimals = true;  // the report writes decimal scores whatever this says
-    std::vector<int> inner_ten_list;
-};
 
 inline constexpr double kGroupZoom = 3.5;
 

@@ -31,42 +31,16 @@ class WatchedOpener final : public FileOpener {
 
 }  // namespace
 
-SessionReportData report_data_from(const SessionReport& report) {
-    SessionReportData data;
-    data.discipline = report.discipline;
-    data.shots = report.shots;
-    data.scores = report.scores;
-    data.shooter_name = report.name;
-    data.date = report.date;
-    data.decimals = report.decimals;
-    data.inner_ten_list = report.inner_tens;
-    data.line_shots = report.line_shots;
-    return data;
-}
-
-BulletTestReportData report_data_from(const BulletTestReport& report) {
-    BulletTestReportData data;
-    data.discipline = report.discipline;
-    data.shots = report.shots;
-    data.scores = report.scores;
-    data.comment = report.comment;
-    data.date = report.date;
-    data.decimals = report.decimals;
-    data.inner_ten_list = report.inner_tens;
-    return data;
-}
-
 ReportOutcome StationReportWriter::make_report(const SessionReport& report) {
     WatchedOpener opener(opener_);
-    const bool written =
-        halvik::make_report(report_data_from(report), utf8_path(report.filename), opener);
+    const bool written = halvik::make_report(report.data, utf8_path(report.filename), opener);
     return opener.outcome(written);
 }
 
 ReportOutcome StationReportWriter::make_bullet_test_report(const BulletTestReport& report) {
     WatchedOpener opener(opener_);
-    const bool written = halvik::make_bullet_test_report(
-        report_data_from(report), utf8_path(report.filename), histogram_, opener);
+    const bool written = halvik::make_bullet_test_report(report.data, utf8_path(report.filename),
+                                                         histogram_, opener);
     return opener.outcome(written);
 }
 

@@ -9,9 +9,6 @@
 
 namespace halvik {
 
-SessionReportData report_data_from(const SessionReport& report);
-BulletTestReportData report_data_from(const BulletTestReport& report);
-
 class StationReportWriter final : public ReportWriter {
   public:
     StationReportWriter(HistogramRenderer& histogram, FileOpener& opener)

@@ -3,26 +3,10 @@
 // score line per series.
 
 #include <filesystem>
-#include <string>
-#include <vector>
-
-#include "faces/draw_functions.h"
 #include "reports/file_opener.h"
+#include "session/report_data.h"
 
 namespace halvik {
-
-// What the session report reads of a session.
-struct SessionReportData {
-    std::string discipline;
-    ShotList shots;              // counted positions in mm, newest first
-    std::vector<double> scores;  // counted scores, oldest first (a miss is 0)
-    std::string shooter_name;
-    std::string date;  // "17-Dec-2026"
-    bool decimals = false;
-    std::vector<int> inner_ten_list;  // 1-based shot numbers, integer scoring
-    // Shots whose region crosses a scoring line ("Shot 3: 9, could be 10"), oldest first.
-    std::vector<std::string> line_shots;
-};
 
 // Writes the session report to `filename` and opens it. Returns whether a report was written:
 // a session without shots, a discipline without a face or a file that cannot be written yield

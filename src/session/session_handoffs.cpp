@@ -137,10 +137,11 @@ void Session::report() {
         console::line("No report writer available");
         return;
     }
-    tell_report_outcome(services_.reports->make_report(
-                            {discipline, shots, all_shots, main().settings.shooter_name, date,
-                             decimals, inner_ten_list, *filename, line_shot_entries()}),
-                        *filename);
+    tell_report_outcome(
+        services_.reports->make_report({{discipline, shots, all_shots, main().settings.shooter_name,
+                                         date, decimals, inner_ten_list, line_shot_entries()},
+                                        *filename}),
+        *filename);
 }
 
 void Session::bullet_test_report() {
@@ -155,10 +156,11 @@ void Session::bullet_test_report() {
         console::line("No report writer available");
         return;
     }
-    session.tell_report_outcome(reports->make_bullet_test_report(
-                                    {session.discipline, session.shots, session.all_shots, *comment,
-                                     session.date, true, session.inner_ten_list, *filename}),
-                                *filename);
+    session.tell_report_outcome(
+        reports->make_bullet_test_report({{session.discipline, session.shots, session.all_shots,
+                                           *comment, session.date, true, session.inner_ten_list},
+                                          *filename}),
+        *filename);
 }
 
 void Session::print_shots() {

@@ -9,6 +9,7 @@
 #include "core/shot_snapshot.h"
 #include "core/views.h"
 #include "faces/draw_functions.h"
+#include "session/report_data.h"
 
 namespace halvik {
 
@@ -41,26 +42,14 @@ class CalibrationLauncher {
     virtual void self_calibrate(const std::string& mode) = 0;
 };
 
+// A report as the session hands it off: what it shows, and the file (UTF-8) it goes to.
 struct SessionReport {
-    std::string discipline;
-    ShotList shots;              // newest first
-    std::vector<double> scores;  // `all_shots`, oldest first
-    std::string name;
-    std::string date;
-    bool decimals = false;
-    std::vector<int> inner_tens;  // `inner_ten_list`
+    SessionReportData data;
     std::string filename;
-    std::vector<std::string> line_shots;  // "Shot 3: 9, could be 10", listed below the table
 };
 
 struct BulletTestReport {
-    std::string discipline;
-    ShotList shots;  // centred on their mean, newest first
-    std::vector<double> scores;
-    std::string comment;
-    std::string date;
-    bool decimals = true;
-    std::vector<int> inner_tens;
+    BulletTestReportData data;
     std::string filename;
 };
 

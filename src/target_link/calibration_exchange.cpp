@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/console.h"
+#include "core/scoped_count.h"
 #include "protocol/calibration_block.h"
 #include "protocol/commands.h"
 #include "protocol/firmware.h"
@@ -24,17 +25,6 @@ void show_message(MainWindow& mw, const std::string& text) {
         mw.view->main_window_message(text);
     }
 }
-
-class DepthGuard {
-  public:
-    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
-    ~DepthGuard() { --depth_; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-
-  private:
-    int& depth_;
-};
 
 struct Bound {
     const char* name;
@@ -154,7 +144,7 @@ void load_last_cal(TargetLink& link) {
         show_message(mw, "Target does not keep its calibration");
         return;
     }
-    DepthGuard guard(link.fallback_depth);
+    const ScopedCount depth(link.fallback_depth);
     bool uploaded = false;
     if (link.fallback_depth == 1) {
         try {
@@ -224,7 +214,7 @@ void get_cal(TargetLink& link) {
         if (link.calibration_retry_depth >= kCalibrationRetries) {
             throw;
         }
-        DepthGuard guard(link.calibration_retry_depth);
+        const ScopedCount depth(link.calibration_retry_depth);
         open_serial(link);
     }
 }

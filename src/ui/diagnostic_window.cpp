@@ -7,6 +7,7 @@
 
 #include "station/station.h"
 #include "ui/main_window_view.h"
+#include "ui/station_font.h"
 
 namespace halvik {
 
@@ -19,8 +20,7 @@ Diagnostic_window::Diagnostic_window(Station& station, std::function<void()> on_
     setWindowTitle("Diagnostics");
     setGeometry(50, 50, 900, 600);
     auto* column = new QVBoxLayout(this);
-    QFont font("Helvetica");
-    font.setPointSize(20);
+    const QFont font = helvetica(20);
     for (int mic = 1; mic <= 4; ++mic) {
         auto* label = new QLabel(QString("MIC %1 OFF").arg(mic), this);
         label->setObjectName(QString("mic%1").arg(mic));

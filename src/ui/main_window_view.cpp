@@ -17,6 +17,7 @@
 #include "ui/match_settings_dialog.h"
 #include "ui/practise_settings_dialog.h"
 #include "ui/settings_window.h"
+#include "ui/station_font.h"
 
 namespace halvik {
 namespace {
@@ -24,12 +25,6 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 450;
 constexpr int kButtonCharacters = 20;
-
-QFont helvetica(int points) {
-    QFont font("Helvetica");
-    font.setPointSize(points);
-    return font;
-}
 
 QLabel* make_label(const QString& text, int points, QWidget* parent) {
     auto* label = new QLabel(text, parent);

@@ -10,17 +10,9 @@
 #include "core/main_window.h"
 #include "session/practice_opening.h"
 #include "station/entry_guard.h"
+#include "ui/station_font.h"
 
 namespace halvik {
-namespace {
-
-QFont helvetica(int points) {
-    QFont font("Helvetica");
-    font.setPointSize(points);
-    return font;
-}
-
-}  // namespace
 
 Practise_settings::Practise_settings(MainWindow& mainwindow, PracticeWindowOpener& opener,
                                      QWidget* parent)

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "core/console.h"
+#include "core/scoped_count.h"
 #include "match/match_log.h"
 #include "reports/calibration_report.h"
 #include "station/station.h"
@@ -25,6 +26,7 @@
 #include "target_link/calibration_exchange.h"
 #include "ui/diagnostic_window.h"
 #include "ui/qt_prompter.h"
+#include "ui/station_font.h"
 
 namespace halvik {
 namespace {
@@ -32,12 +34,6 @@ namespace {
 constexpr int kLightStep = 10;
 constexpr int kLightMax = 255;
 constexpr double kPrinterBoxMm = 140.0;
-
-QFont helvetica(int points) {
-    QFont font("Helvetica");
-    font.setPointSize(points);
-    return font;
-}
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
@@ -113,19 +109,6 @@ void write_printer_file(const std::filesystem::path& file, double x, double y) {
     }
     std::filesystem::rename(temporary, file);
 }
-
-// Marks a maintenance function as running: its pauses run the event loop, and the window must
-// not go away under it.
-class Busy {
-  public:
-    explicit Busy(int& count) : count_(count) { ++count_; }
-    ~Busy() { --count_; }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-  private:
-    int& count_;
-};
 
 }  // namespace
 
@@ -334,7 +317,7 @@ void Settings::light_changed() {
 }
 
 void Settings::update_calibration() {
-    const Busy busy(busy_);
+    const ScopedCount busy(busy_);
     TicksHeld held(station_);
     load_calibration_from_file(station_.link(), station_.prompter());
 }
@@ -346,7 +329,7 @@ void Settings::check_bluetooth() {
         console::line("no serial");
         return;
     }
-    const Busy busy(busy_);
+    const ScopedCount busy(busy_);
     TicksHeld held(station_);
     try {
         port->reset_input_buffer();
@@ -402,7 +385,7 @@ void Settings::choose_backup_file() {
 }
 
 void Settings::printer_calibration() {
-    const Busy busy(busy_);
+    const ScopedCount busy(busy_);
     Settings_data& s = station_.mainwindow().settings;
     s.printer_X = 1.0;
     s.printer_Y = 1.0;

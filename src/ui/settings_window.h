@@ -66,6 +66,8 @@ class Settings : public QWidget {
     std::array<QLineEdit*, FIELD_COUNT> fields_{};
     QLabel* light_display_ = nullptr;
     bool closed_ = false;
+    // Maintenance functions running: their pauses run the event loop, and the window must not
+    // go away under them.
     int busy_ = 0;
 };
 

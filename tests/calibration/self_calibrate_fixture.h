@@ -19,6 +19,7 @@
 #include "session/npz_writer.h"
 #include "session/session_fakes.h"
 #include "support/fake_serial_port.h"
+#include "support/measured_group.h"
 #include "support/scripted_prompter.h"
 #include "support/synthetic_frame.h"
 #include "target_link/target_link.h"
@@ -86,50 +87,6 @@ inline std::vector<std::array<int, 4>> frames_of(const TrueTarget& t,
         rows.push_back({frame.ICR1, frame.ICR3, frame.ICR4, frame.ICR5});
     }
     return rows;
-}
-
-// The archive as the session writes it: positions newest first, frames and readings oldest
-// first.
-inline void write_group_archive(const std::filesystem::path& file,
-                                const std::vector<Point>& positions,
-                                const std::vector<std::array<int, 4>>& frames,
-                                const std::vector<int>& readings) {
-    std::vector<double> shots;
-    for (auto p = positions.rbegin(); p != positions.rend(); ++p) {
-        shots.push_back(p->x);
-        shots.push_back(p->y);
-    }
-    std::vector<std::int64_t> raw;
-    for (const auto& row : frames) raw.insert(raw.end(), row.begin(), row.end());
-    const std::vector<std::int64_t> temp(readings.begin(), readings.end());
-    write_npz(file, {{"shots", npy_float64(shots, {positions.size(), 2})},
-                     {"raw", npy_int64(raw, {frames.size(), 4})},
-                     {"timestamps", npy_float64({}, {0})},
-                     {"discipline", npy_int64({2}, {1})},
-                     {"scores", npy_float64({}, {0})},
-                     {"name", npy_text("Tester")},
-                     {"temp", npy_int64(temp, {temp.size()})},
-                     {"date", npy_text("17-Dec-2026")}});
-}
-
-// The measured hole distances as the operator writes them down: to a tenth of a millimetre,
-// the whole matrix, semicolons between fields.
-inline void write_distance_file(const std::filesystem::path& file,
-                                const std::vector<Point>& holes) {
-    std::ofstream out(file);
-    out << "shot";
-    for (std::size_t b = 0; b < holes.size(); ++b) out << ";" << b + 1;
-    out << "\n";
-    for (std::size_t a = 0; a < holes.size(); ++a) {
-        out << a + 1;
-        for (std::size_t b = 0; b < holes.size(); ++b) {
-            char field[32];
-            std::snprintf(field, sizeof field, ";%.1f",
-                          std::hypot(holes[a].x - holes[b].x, holes[a].y - holes[b].y));
-            out << field;
-        }
-        out << "\n";
-    }
 }
 
 // The station around the workflow: a recording port at index 0 behind a target link, the

@@ -10,16 +10,14 @@
 #include <vector>
 
 #include "support/console_capture.h"
+#include "support/file_text.h"
 #include "support/full_disk.h"
 #include "support/temp_data_dir.h"
 
 namespace halvik {
 namespace {
 
-std::string read_all(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::file_text;
 
 void write_all(const std::filesystem::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
@@ -48,7 +46,7 @@ TEST_F(SettingsFile, missing_file_is_written_at_once_with_the_defaults) {
     Settings_data settings(dir.data_dir());
 
     EXPECT_TRUE(console.contains("Settings file did not exist, saving new"));
-    EXPECT_EQ(read_all(file()),
+    EXPECT_EQ(file_text(file()),
               "False\nTrue\nFalse\nJohn Shooter\nShooting club\n./halvik_backup.txt\nM\n120\n"
               "192.168.1.100\nFalse\n1\n2\nFalse\n100\n155\nFalse\nFalse\nFalse\nFalse");
 }
@@ -81,7 +79,7 @@ TEST_F(SettingsFile, complete_file_is_read_and_written_back_byte_exactly) {
 
     std::filesystem::remove(file());
     settings.save_settings();
-    EXPECT_EQ(read_all(file()), kCustomFile);
+    EXPECT_EQ(file_text(file()), kCustomFile);
 }
 
 TEST_F(SettingsFile, a_file_of_seventeen_lines_is_complete_and_gains_the_new_line_on_save) {
@@ -91,18 +89,18 @@ TEST_F(SettingsFile, a_file_of_seventeen_lines_is_complete_and_gains_the_new_lin
     testing::ConsoleCapture console;
     Settings_data settings(dir.data_dir());
     EXPECT_FALSE(console.contains("saving new"));
-    EXPECT_EQ(read_all(file()), older);
+    EXPECT_EQ(file_text(file()), older);
     EXPECT_TRUE(settings.use_same_treshold);
     EXPECT_FALSE(settings.precise_location);
     settings.save_settings();
-    EXPECT_EQ(read_all(file()), older + "\nFalse");
+    EXPECT_EQ(file_text(file()), older + "\nFalse");
 }
 
 TEST_F(SettingsFile, scale_read_back_is_written_as_a_decimal_number) {
     Settings_data first(dir.data_dir());  // writes "100"
     Settings_data second(dir.data_dir());
     second.save_settings();
-    EXPECT_EQ(lines_of(read_all(file())).at(13), "100.0");
+    EXPECT_EQ(lines_of(file_text(file())).at(13), "100.0");
 
     struct Case {
         double scale;
@@ -113,7 +111,7 @@ TEST_F(SettingsFile, scale_read_back_is_written_as_a_decimal_number) {
           Case{1e16, "1e+16"}, Case{2.5e-5, "2.5e-05"}, Case{-12.0, "-12.0"}}) {
         second.scale = c.scale;
         second.save_settings();
-        EXPECT_EQ(lines_of(read_all(file())).at(13), c.text) << c.scale;
+        EXPECT_EQ(lines_of(file_text(file())).at(13), c.text) << c.scale;
         // A distance outside the accepted range is not taken back (see the range test).
         const double read_back = in_range(kScaleRange, c.scale) ? c.scale : 100.0;
         EXPECT_DOUBLE_EQ(Settings_data(dir.data_dir()).scale, read_back) << c.text;
@@ -165,7 +163,7 @@ TEST_F(SettingsFile, damaged_files_keep_what_was_read_and_are_rewritten) {
         EXPECT_EQ(settings.lane, c.lane);
         EXPECT_EQ(settings.allow_ip, c.allow_ip);
         EXPECT_EQ(settings.airpistol_decimals, c.airpistol_decimals);
-        const auto written = lines_of(read_all(file()));
+        const auto written = lines_of(file_text(file()));
         if (c.rewritten) {
             ASSERT_EQ(written.size(), 19u);
             EXPECT_EQ(written[7], std::to_string(c.brightness));
@@ -186,13 +184,13 @@ TEST_F(SettingsFile, a_file_from_before_the_appended_lines_reads_with_them_off) 
         testing::ConsoleCapture console;
         Settings_data settings(dir.data_dir());
         EXPECT_FALSE(console.contains("saving new"));
-        EXPECT_EQ(read_all(file()), older);  // not rewritten
+        EXPECT_EQ(file_text(file()), older);  // not rewritten
         EXPECT_TRUE(settings.use_same_treshold);
         EXPECT_EQ(settings.accept_only_master_address, kept >= 18);
         EXPECT_FALSE(settings.precise_location);
 
         settings.save_settings();
-        EXPECT_EQ(read_all(file()), older + (kept == 17 ? "\nFalse\nFalse" : "\nFalse"));
+        EXPECT_EQ(file_text(file()), older + (kept == 17 ? "\nFalse\nFalse" : "\nFalse"));
     }
 }
 
@@ -203,16 +201,16 @@ TEST_F(SettingsFile, remote_saves_keep_the_stored_master_address) {
     Settings_data settings(dir.data_dir());
     settings.master_ip_address = "10.9.9.9";  // learned from a connection
     settings.restore_default_settings();
-    EXPECT_EQ(lines_of(read_all(file())).at(8), "10.0.0.5");
+    EXPECT_EQ(lines_of(file_text(file())).at(8), "10.0.0.5");
     settings.debug_mode();
-    EXPECT_EQ(lines_of(read_all(file())).at(8), "10.0.0.5");
+    EXPECT_EQ(lines_of(file_text(file())).at(8), "10.0.0.5");
     EXPECT_EQ(settings.master_ip_address, "10.9.9.9");  // still where replies go
 
     settings.save_settings();
-    EXPECT_EQ(lines_of(read_all(file())).at(8), "10.9.9.9");
+    EXPECT_EQ(lines_of(file_text(file())).at(8), "10.9.9.9");
     settings.master_ip_address = "10.8.8.8";
     settings.debug_mode();
-    EXPECT_EQ(lines_of(read_all(file())).at(8), "10.9.9.9");
+    EXPECT_EQ(lines_of(file_text(file())).at(8), "10.9.9.9");
 }
 
 // kCustomFile with line `line` (1-based) replaced.
@@ -248,8 +246,8 @@ TEST_F(SettingsFile, a_value_outside_its_range_takes_its_default_and_is_named) {
         EXPECT_TRUE(console.contains(c.warning));
         // The bad line is rewritten with its default; every other line stays as it was.
         auto expected = lines_of(kCustomFile);
-        expected[c.line - 1] = lines_of(read_all(file())).at(c.line - 1);
-        EXPECT_EQ(lines_of(read_all(file())), expected);
+        expected[c.line - 1] = lines_of(file_text(file())).at(c.line - 1);
+        EXPECT_EQ(lines_of(file_text(file())), expected);
         const Settings_data reread(dir.data_dir());
         EXPECT_TRUE(reread.read_warnings.empty());
         EXPECT_EQ(reread.brightness, c.line == 8 ? 120 : 200);
@@ -288,7 +286,7 @@ TEST_F(SettingsFile, a_repair_keeps_every_field_that_parsed_and_names_the_reset_
         EXPECT_EQ(settings.shooter_name, "Anna");
         EXPECT_EQ(settings.master_ip_address, "10.0.0.5");
         EXPECT_TRUE(settings.allow_ip);
-        EXPECT_EQ(lines_of(read_all(file())).size(), 19u);
+        EXPECT_EQ(lines_of(file_text(file())).size(), 19u);
     }
     // Two bad number lines: both named, the lines between them kept.
     auto lines = lines_of(custom_file_with(8, "x"));
@@ -330,7 +328,7 @@ TEST_F(SettingsFile, a_full_disk_does_not_stop_the_repair_of_a_missing_or_damage
         ASSERT_NO_THROW(settings.emplace(disk.folder()));
         EXPECT_EQ(settings->brightness, c.brightness);
         EXPECT_NE(settings->repair_save_failure(), "");
-        EXPECT_EQ(read_all(settings_file), c.content.value_or(""));
+        EXPECT_EQ(file_text(settings_file), c.content.value_or(""));
         EXPECT_FALSE(std::filesystem::exists(disk.folder() / "settings_v46.txt.tmp"));
     }
 }
@@ -343,7 +341,7 @@ TEST_F(SettingsFile, non_ascii_shooter_name_survives_a_save_and_a_restart) {
         settings.save_settings();
     }
     EXPECT_EQ(Settings_data(dir.data_dir()).shooter_name, name);
-    EXPECT_EQ(lines_of(read_all(file())).at(3), name);
+    EXPECT_EQ(lines_of(file_text(file())).at(3), name);
 }
 
 TEST_F(SettingsFile, save_leaves_no_temporary_file_behind) {
@@ -401,7 +399,7 @@ struct RecordingLight : LightSender {
 
 TEST_F(SettingsFile, set_light_rounds_halves_to_even_and_sends_without_saving) {
     Settings_data settings(dir.data_dir());
-    const std::string before = read_all(file());
+    const std::string before = file_text(file());
     RecordingLight light;
     struct Case {
         double percent;
@@ -414,7 +412,7 @@ TEST_F(SettingsFile, set_light_rounds_halves_to_even_and_sends_without_saving) {
         EXPECT_EQ(light.sent.back(), c.brightness) << c.percent;
     }
     EXPECT_EQ(light.sent.size(), 6u);
-    EXPECT_EQ(read_all(file()), before);
+    EXPECT_EQ(file_text(file()), before);
 }
 
 TEST_F(SettingsFile, printer_calibration_is_read_or_left_at_one) {

@@ -3,6 +3,7 @@
 // locator's arithmetic over thousands of shots of the target's physical model, against the
 // limit that the timer's counts set.
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -11,6 +12,7 @@
 #include "intake_fixture.h"
 #include "location/locate_frame.h"
 #include "shot_physics.h"
+#include "support/synthetic_frame.h"
 
 namespace halvik::testing {
 namespace {
@@ -26,8 +28,7 @@ struct Accuracy {
 // (negative: beyond them). Corners of the +-80 mm square lie beyond the 200 mm diagonal limit
 // of the 16 MHz targets.
 double limit_margin(const CalibrationRecord& c, const FirmwareFamily& family, double x, double y) {
-    const double d[4] = {std::hypot(x - c.M1x, y - c.M1y), std::hypot(x - c.M2x, y - c.M2y),
-                         std::hypot(x - c.M3x, y - c.M3y), std::hypot(x - c.M4x, y - c.M4y)};
+    const std::array<double, 4> d = microphone_distances(c, x, y);
     double margin = 1e9;
     const auto side = family.limit_side.value_or(1e9);
     const auto diagonal = family.limit_diagonal.value_or(1e9);

@@ -11,7 +11,7 @@
 
 #include "calibration/self_calibrate.h"
 #include "intake_fixture.h"
-#include "session/npz_writer.h"
+#include "support/measured_group.h"
 
 namespace halvik::testing {
 namespace {
@@ -62,43 +62,16 @@ class CalibrationOnPty : public IntakeOnPty {
         return located;
     }
 
-    // The archive a session keeps: positions newest first, frames and readings oldest first.
+    // The archive a session keeps of the group the station located.
     void write_archive(const std::filesystem::path& file, const std::vector<Point>& located) {
-        std::vector<double> shots;
-        for (auto p = located.rbegin(); p != located.rend(); ++p) {
-            shots.insert(shots.end(), {p->x, p->y});
-        }
-        std::vector<std::int64_t> raw;
-        std::vector<std::int64_t> temp;
+        std::vector<std::array<int, 4>> raw;
+        std::vector<int> readings;
         for (const auto& frame : window.frames) {
-            raw.insert(raw.end(), frame.captures.begin(), frame.captures.end());
-            temp.push_back(frame.temp);
+            raw.push_back(
+                {frame.captures[0], frame.captures[1], frame.captures[2], frame.captures[3]});
+            readings.push_back(frame.temp);
         }
-        const std::size_t n = located.size();
-        write_npz(file, {{"shots", npy_float64(shots, {n, 2})},
-                         {"raw", npy_int64(raw, {window.frames.size(), 4})},
-                         {"timestamps", npy_float64({}, {0})},
-                         {"discipline", npy_int64({2}, {1})},
-                         {"scores", npy_float64({}, {0})},
-                         {"name", npy_text("Range officer")},
-                         {"temp", npy_int64(temp, {temp.size()})},
-                         {"date", npy_text("18-Dec-2026")}});
-    }
-
-    // The hole distances as measured on the paper, to a tenth of a millimetre.
-    static void write_distances(const std::filesystem::path& file) {
-        std::ofstream out(file);
-        out << "shot;1;2;3;4;5;6\n";
-        for (std::size_t a = 0; a < kHoles.size(); ++a) {
-            out << a + 1;
-            for (std::size_t b = 0; b < kHoles.size(); ++b) {
-                char field[32];
-                std::snprintf(field, sizeof field, ";%.1f",
-                              std::hypot(kHoles[a].x - kHoles[b].x, kHoles[a].y - kHoles[b].y));
-                out << field;
-            }
-            out << "\n";
-        }
+        write_group_archive(file, located, raw, readings);
     }
 };
 
@@ -110,7 +83,7 @@ TEST_F(CalibrationOnPty, calibrating_a_displaced_target_reduces_the_located_dist
     const std::filesystem::path archive = dir.root() / "group.npz";
     const std::filesystem::path distances = dir.root() / "holes.csv";
     write_archive(archive, before);
-    write_distances(distances);
+    write_distance_file(distances, kHoles);
 
     SelfCalibrationIO io(mw);
     io.raw_file = archive;

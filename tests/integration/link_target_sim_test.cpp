@@ -13,13 +13,10 @@
 #include "protocol/firmware.h"
 #include "protocol/shot_frame.h"
 #include "shot_physics.h"
+#include "support/synthetic_frame.h"
 
 namespace halvik::testing {
 namespace {
-
-double distance(double x, double y, double mx, double my) {
-    return std::hypot(x - mx, y - my);
-}
 
 TEST(VirtualTargetPhysics, station_path_differences_match_the_true_geometry) {
     CalibrationRecord cal;
@@ -38,13 +35,9 @@ TEST(VirtualTargetPhysics, station_path_differences_match_the_true_geometry) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y << " from " << c.timer_start);
         const auto t = sim::shot_captures(cal, c.x, c.y, c.temp, c.rate, c.timer_start);
-        // The station's temperature correction of the sound speed.
-        const double v = cal.v + (c.temp - cal.cal_temp) * 0.606 * 23.0 / 97.0;
+        const double v = true_sound_speed(cal, c.temp);
         const auto S = differences(v, c.rate, t[0], t[1], t[2], t[3]);
-        const double d1 = distance(c.x, c.y, cal.M1x, cal.M1y);
-        const double d2 = distance(c.x, c.y, cal.M2x, cal.M2y);
-        const double d3 = distance(c.x, c.y, cal.M3x, cal.M3y);
-        const double d4 = distance(c.x, c.y, cal.M4x, cal.M4y);
+        const auto [d1, d2, d3, d4] = microphone_distances(cal, c.x, c.y);
         const double tolerance = v * 1000 / c.rate;  // one count of path either way
         EXPECT_NEAR(S[0], d1 - d2, tolerance);
         EXPECT_NEAR(S[1], d1 - d3, tolerance);

@@ -1,5 +1,6 @@
 #pragma once
-// Shots with exactly known path differences at a given calibration.
+// The microphones of a calibration as points; the exact path differences of a shot come from
+// the shared shot model (support/synthetic_frame.h).
 
 #include <array>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include "core/models.h"
 #include "location/five_crossings.h"
 #include "location/geometry.h"
+#include "support/synthetic_frame.h"
 
 namespace halvik::testing {
 
@@ -16,13 +18,6 @@ inline std::array<Point, 4> microphones(const CalibrationRecord& c) {
 
 inline double dist(const Point& a, const Point& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-// The path differences (distance to Mi minus distance to Mj) of a shot at `shot`.
-inline PathDifferences exact_differences(const CalibrationRecord& c, const Point& shot) {
-    const auto m = microphones(c);
-    auto s = [&](int i, int j) { return dist(shot, m[i]) - dist(shot, m[j]); };
-    return {s(0, 1), s(0, 2), s(0, 3), s(1, 2), s(1, 3), s(2, 3)};
 }
 
 }  // namespace halvik::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -36,6 +37,18 @@ struct MainBranches {
 MainBranches main_branches(const PathDifferences& s) {
     const auto& c = kDefault;
     return {Branch(c.M1x, c.M1y, c.M3x, c.M3y, s.S13), Branch(c.M2x, c.M2y, c.M4x, c.M4y, s.S24)};
+}
+
+// The arguments of cross_point for all five pairings, as the live pipeline runs them.
+std::array<std::array<double, 10>, 5> five_pairings(const CalibrationRecord& c,
+                                                    const PathDifferences& s) {
+    return {{
+        {c.M1x, c.M1y, c.M3x, c.M3y, s.S13, c.M2x, c.M2y, c.M4x, c.M4y, s.S24},
+        {c.M1x, c.M1y, c.M2x, c.M2y, s.S12, c.M2x, c.M2y, c.M3x, c.M3y, s.S23},
+        {c.M2x, c.M2y, c.M3x, c.M3y, s.S23, c.M3x, c.M3y, c.M4x, c.M4y, s.S34},
+        {c.M3x, c.M3y, c.M4x, c.M4y, s.S34, c.M1x, c.M1y, c.M4x, c.M4y, s.S14},
+        {c.M1x, c.M1y, c.M2x, c.M2y, s.S12, c.M1x, c.M1y, c.M4x, c.M4y, s.S14},
+    }};
 }
 
 std::vector<Step> trace(const Branch& first, const Branch& second, double treshold,
@@ -216,14 +229,7 @@ TEST(CrossPoint, matches_the_plain_transcription_bit_for_bit) {
         }
         const auto s = exact_differences(kDefault, {coord(rng), coord(rng)});
         const double t = thresholds[i % 6];
-        // All five pairings, as the live pipeline runs them.
-        const double args[5][10] = {
-            {c.M1x, c.M1y, c.M3x, c.M3y, s.S13, c.M2x, c.M2y, c.M4x, c.M4y, s.S24},
-            {c.M1x, c.M1y, c.M2x, c.M2y, s.S12, c.M2x, c.M2y, c.M3x, c.M3y, s.S23},
-            {c.M2x, c.M2y, c.M3x, c.M3y, s.S23, c.M3x, c.M3y, c.M4x, c.M4y, s.S34},
-            {c.M3x, c.M3y, c.M4x, c.M4y, s.S34, c.M1x, c.M1y, c.M4x, c.M4y, s.S14},
-            {c.M1x, c.M1y, c.M2x, c.M2y, s.S12, c.M1x, c.M1y, c.M4x, c.M4y, s.S14},
-        };
+        const auto args = five_pairings(c, s);
         for (const auto& a : args) {
             const auto got =
                 cross_point(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], t);
@@ -268,13 +274,7 @@ TEST(CrossPoint, gives_the_recorded_bits_on_many_frames) {
         auto s = exact_differences(kDefault, {coord(rng), coord(rng)});
         for (double* d : {&s.S12, &s.S13, &s.S14, &s.S23, &s.S24, &s.S34}) *d = counted(*d);
         const double t = thresholds[i % 4];
-        const double args[5][10] = {
-            {c.M1x, c.M1y, c.M3x, c.M3y, s.S13, c.M2x, c.M2y, c.M4x, c.M4y, s.S24},
-            {c.M1x, c.M1y, c.M2x, c.M2y, s.S12, c.M2x, c.M2y, c.M3x, c.M3y, s.S23},
-            {c.M2x, c.M2y, c.M3x, c.M3y, s.S23, c.M3x, c.M3y, c.M4x, c.M4y, s.S34},
-            {c.M3x, c.M3y, c.M4x, c.M4y, s.S34, c.M1x, c.M1y, c.M4x, c.M4y, s.S14},
-            {c.M1x, c.M1y, c.M2x, c.M2y, s.S12, c.M1x, c.M1y, c.M4x, c.M4y, s.S14},
-        };
+        const auto args = five_pairings(c, s);
         for (const auto& a : args) {
             const auto p =
                 cross_point(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], t);

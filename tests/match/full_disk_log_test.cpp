@@ -11,15 +11,11 @@
 
 #include "match_scenario_fixture.h"
 #include "support/console_capture.h"
+#include "support/file_text.h"
 #include "support/full_disk.h"
 
 namespace halvik::testing {
 namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 TEST(MatchLogOnAFullDisk, shots_are_scored_and_the_failed_log_is_told_once_per_session) {
     MatchScenario station;
@@ -42,7 +38,7 @@ TEST(MatchLogOnAFullDisk, shots_are_scored_and_the_failed_log_is_told_once_per_s
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "Cannot write the match log"), 1);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "Cannot write the backup file"), 1);
     const auto log = station.match().log().path();
-    EXPECT_EQ(read_file(log), "");
+    EXPECT_EQ(file_text(log), "");
 
     // A new window is a new session: the failure is told again.
     station.open(station.reopen_with);

@@ -7,17 +7,13 @@
 
 #include "session/session_fakes.h"
 #include "support/console_capture.h"
+#include "support/file_text.h"
 #include "support/full_disk.h"
 
 namespace halvik::testing {
 namespace {
 
 using namespace std::chrono;
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -105,7 +101,7 @@ TEST(MatchLog, practice_writes_header_one_line_per_shown_shot_and_exit_counters)
     station.main.target.received_shots_counter = 5;
     log.update_log_file_on_exit(station.main);
 
-    const auto lines = lines_of(read_file(log.path()));
+    const auto lines = lines_of(file_text(log.path()));
     ASSERT_EQ(lines.size(), 7u + 3u + 3u);
     const std::string stamp = log_datetime(when);
     EXPECT_EQ(lines[7], stamp + ";1;10.0;True;10.50;1.00;0.42;22.5;practise");
@@ -122,7 +118,7 @@ TEST(MatchLog, a_second_window_appends_to_the_same_file) {
     first.init_log_file({"A", 1, "Jan", 2026, "airpistol", 1});
     MatchLog second(dir.data_dir(), kDay);
     second.init_log_file({"B", 1, "Jan", 2026, "airrifle", 1});
-    EXPECT_EQ(lines_of(read_file(first.path())).size(), 14u);
+    EXPECT_EQ(lines_of(file_text(first.path())).size(), 14u);
 }
 
 TEST(MatchLog, header_failure_is_reported_and_line_failures_reach_the_caller) {
@@ -158,7 +154,7 @@ TEST(MatchLogOnAFullDisk, a_line_is_written_whole_or_not_at_all) {
     }
     ASSERT_GT(written, 0);
     ASSERT_LT(written, 1000) << "the disk never filled";
-    const std::string text = read_file(log.path());
+    const std::string text = file_text(log.path());
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
     const auto last_line_start = text.rfind('\n', text.size() - 2) + 1;

@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QImage>
 #include <cstdlib>
 
 #include "report_fixtures.h"
@@ -16,26 +14,10 @@ namespace halvik {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::FlatHistogram;
 using testing::PdfProbe;
 using testing::RecordingOpener;
 using testing::RenderedPage;
-
-// Hands back a plain picture of one colour and keeps what it was asked to draw.
-class FlatHistogram final : public HistogramRenderer {
-  public:
-    std::vector<std::uint8_t> render_png(const HistogramChart& chart, int width,
-                                         int height) override {
-        charts.push_back(chart);
-        QImage image(width, height, QImage::Format_RGB888);
-        image.fill(QColor(90, 60, 200));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-    }
-    std::vector<HistogramChart> charts;
-};
 
 class BulletTestReportTest : public ::testing::Test {
   protected:
@@ -109,7 +91,9 @@ TEST_F(BulletTestReportTest, the_zoomed_group_and_the_histogram_are_placed_on_th
     EXPECT_TRUE(testing::is_mark_green(page.rgb_at(130, 300))) << "the group at the centre";
     EXPECT_EQ(page.rgb_at(27, 300), (std::array<int, 3>{255, 255, 255}));
     const auto is_chart = [](const std::array<int, 3>& c) {  // within the rendering's rounding
-        return std::abs(c[0] - 90) <= 2 && std::abs(c[1] - 60) <= 2 && std::abs(c[2] - 200) <= 2;
+        const QColor& flat = testing::kFlatHistogramColour;
+        return std::abs(c[0] - flat.red()) <= 2 && std::abs(c[1] - flat.green()) <= 2 &&
+               std::abs(c[2] - flat.blue()) <= 2;
     };
     EXPECT_TRUE(is_chart(page.rgb_at(272, 177)));
     EXPECT_TRUE(is_chart(page.rgb_at(528, 433)));

@@ -21,6 +21,28 @@ using ::testing::Contains;
 using testing::PdfProbe;
 using testing::RenderedPage;
 
+// While it lives, a write past `bytes` fails with EFBIG (SIGXFSZ ignored), as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &previous_), 0);
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = previous_;
+        small.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit previous_{};
+    void (*previous_handler_)(int) = nullptr;
+};
+
 class PdfDocumentTest : public ::testing::Test {
   protected:
     halvik::testing::TempDataDir dir;
@@ -160,20 +182,15 @@ TEST_F(PdfDocumentTest, a_file_that_cannot_be_written_is_a_pdf_error) {
 TEST_F(PdfDocumentTest, a_write_that_fails_half_way_leaves_no_file) {
     PdfDocument doc;
     doc.add_page().text(20, 20, "too long for the disk");
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    auto* const previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 100;  // far below any PDF: the write fails with EFBIG
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool failed = false;
-    try {
-        doc.save(file);
-    } catch (const PdfError&) {
-        failed = true;
+    {
+        const FileSizeLimit limit(100);  // far below any PDF
+        try {
+            doc.save(file);
+        } catch (const PdfError&) {
+            failed = true;
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previous_handler);
     EXPECT_TRUE(failed);
     EXPECT_FALSE(std::filesystem::exists(file));
 }
@@ -189,15 +206,10 @@ TEST_F(PdfDocumentTest, a_failed_save_over_an_earlier_report_keeps_it) {
     const auto before = std::filesystem::file_size(file);
     PdfDocument doc;
     doc.add_page().text(20, 20, "too long for the disk");
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    auto* const previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(doc.save(file), PdfError);
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previous_handler);
+    {
+        const FileSizeLimit limit(100);
+        EXPECT_THROW(doc.save(file), PdfError);
+    }
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(std::filesystem::file_size(file), before);
     std::filesystem::path partial = file;

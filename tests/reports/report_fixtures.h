@@ -1,11 +1,17 @@
 #pragma once
-// What the report tests share: an opener that records instead of opening, and shot lists.
+// What the report tests share: an opener that records instead of opening, a histogram renderer
+// that draws one colour, and shot lists.
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
 #include "faces/draw_functions.h"
 #include "reports/file_opener.h"
+#include "reports/histogram.h"
 
 namespace halvik::testing {
 
@@ -16,6 +22,26 @@ class RecordingOpener final : public FileOpener {
         return true;
     }
     std::vector<std::filesystem::path> opened;
+};
+
+// Hands back a plain picture of one colour (kFlatHistogramColour) and keeps what it was asked
+// to draw.
+inline const QColor kFlatHistogramColour(90, 60, 200);
+
+class FlatHistogram final : public HistogramRenderer {
+  public:
+    std::vector<std::uint8_t> render_png(const HistogramChart& chart, int width,
+                                         int height) override {
+        charts.push_back(chart);
+        QImage image(width, height, QImage::Format_RGB888);
+        image.fill(kFlatHistogramColour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    }
+    std::vector<HistogramChart> charts;
 };
 
 // `count` shots at one position, as a newest-first list.

@@ -13,44 +13,31 @@
 namespace halvik {
 namespace {
 
+using testing::FlatHistogram;
 using testing::PdfProbe;
 using testing::RecordingOpener;
-
-class GreyHistogram final : public HistogramRenderer {
-  public:
-    std::vector<std::uint8_t> render_png(const HistogramChart&, int width, int height) override {
-        ++calls;
-        QImage image(width, height, QImage::Format_RGB888);
-        image.fill(Qt::gray);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-    }
-    int calls = 0;
-};
 
 // The session hands its records over; each becomes the report it names, in the file it names.
 TEST(StationReportWriter, writes_each_hand_off_of_the_session_to_its_file) {
     halvik::testing::TempDataDir dir;
     RecordingOpener opener;
-    GreyHistogram histogram;
+    FlatHistogram histogram;
     StationReportWriter writer(histogram, opener);
     const ShotList shots = {{1, 0}, {-1, 0.5}, {0, -1}};
     const std::string folder = dir.root().string() + "/";
 
-    writer.make_report({"airrifle",
-                        shots,
-                        {10, 9, 10},
-                        "J\xC3\xB6rvel",
-                        "17-Dec-2026",
-                        false,
-                        {3},
-                        folder + "s\xC3\xA4rja.pdf",
-                        {"Shot 2: 9, could be 10"}});
+    writer.make_report({{"airrifle",
+                         shots,
+                         {10, 9, 10},
+                         "J\xC3\xB6rvel",
+                         "17-Dec-2026",
+                         false,
+                         {3},
+                         {"Shot 2: 9, could be 10"}},
+                        folder + "s\xC3\xA4rja.pdf"});
     writer.make_bullet_test_report(
-        {"airrifle", shots, {10.4, 9.8, 10.1}, "lot 7", "17-Dec-2026", true, {}, folder + "a.pdf"});
+        {{"airrifle", shots, {10.4, 9.8, 10.1}, "lot 7", "17-Dec-2026", true, {}},
+         folder + "a.pdf"});
     writer.print_shots_report({"Shots Report - J, airrifle, 17-Dec-2026",
                                {10.4, 9.8, 10.1},
                                shots,
@@ -74,7 +61,7 @@ TEST(StationReportWriter, writes_each_hand_off_of_the_session_to_its_file) {
 
     PdfProbe bullet(dir.root() / "a.pdf");
     EXPECT_EQ(bullet.line_at(1, 690), "lot 7");
-    EXPECT_EQ(histogram.calls, 1);
+    EXPECT_EQ(histogram.charts.size(), 1U);
 
     PdfProbe printout(dir.root() / "p.pdf");
     // The oldest shot first; its 95 % region reaches 2.448 standard deviations (0.02 mm).

@@ -24,7 +24,7 @@ TEST(ReportFileName, a_shooter_name_with_separators_proposes_one_safe_name) {
     }
     // The report itself still names the shooter as given.
     ASSERT_EQ(station.reports.reports.size(), 1u);
-    EXPECT_EQ(station.reports.reports[0].name, "../Ann/\x01x");
+    EXPECT_EQ(station.reports.reports[0].data.shooter_name, "../Ann/\x01x");
 }
 
 }  // namespace

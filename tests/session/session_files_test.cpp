@@ -11,17 +11,13 @@
 #include "session/npz_writer.h"
 #include "session/session_fakes.h"
 #include "support/console_capture.h"
+#include "support/file_text.h"
 
 namespace halvik::testing {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 std::string backup_on_disk(FakeStation& station) {
-    return read_file(backup_path(station.main.settings));
+    return file_text(backup_path(station.main.settings));
 }
 
 TEST(BackupFile, integer_scoring_writes_inner_tens_as_x_and_the_total_with_inner_count) {

@@ -16,17 +16,11 @@
 
 #include "core/write_failures.h"
 #include "support/console_capture.h"
+#include "support/file_text.h"
 #include "support/temp_data_dir.h"
 
 namespace halvik::testing {
 namespace {
-
-std::string file_text(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 JournalStart start_of(std::string shooter) {
     JournalStart start;

@@ -550,10 +550,10 @@ TEST(SessionReports, report_proposes_the_name_and_hands_over_the_session) {
     ASSERT_EQ(station.reports.reports.size(), 1u);
     const SessionReport& r = station.reports.reports[0];
     EXPECT_EQ(r.filename, "/tmp/out.pdf");
-    EXPECT_EQ(r.scores, std::vector<double>{10});
-    EXPECT_EQ(r.inner_tens, std::vector<int>{1});
-    EXPECT_EQ(r.name, "Ann");
-    EXPECT_EQ(r.date, "17-Dec-2026");
+    EXPECT_EQ(r.data.scores, std::vector<double>{10});
+    EXPECT_EQ(r.data.inner_ten_list, std::vector<int>{1});
+    EXPECT_EQ(r.data.shooter_name, "Ann");
+    EXPECT_EQ(r.data.date, "17-Dec-2026");
 }
 
 TEST(SessionReports, cancelled_file_dialog_writes_nothing) {
@@ -609,9 +609,9 @@ TEST(SessionReports, ammunition_test_report_uses_the_centred_new_session) {
     s.bullet_test_report();
     ASSERT_EQ(station.reports.bullet_tests.size(), 1u);
     const BulletTestReport& r = station.reports.bullet_tests[0];
-    EXPECT_EQ(r.comment, "lot 42");
-    EXPECT_TRUE(r.decimals);
-    EXPECT_EQ(r.shots, (ShotList{{-1, 0}, {1, 0}}));
+    EXPECT_EQ(r.data.comment, "lot 42");
+    EXPECT_TRUE(r.data.decimals);
+    EXPECT_EQ(r.data.shots, (ShotList{{-1, 0}, {1, 0}}));
     EXPECT_EQ(station.windows.size(), 2u);
 }
 

@@ -184,8 +184,7 @@ TEST_F(WhenShot, frame_is_located_with_the_offsets_of_its_targets_calibration) {
     const CalibrationRecord& c = mw.target.cal_data()[0];
     const auto& p = window.shots[0];
     const double S13 = (fr.ICR1 - fr.ICR4) * 344.0 * 1000 / mw.target.f + 3.0;
-    EXPECT_NEAR(std::hypot(p.x - c.M1x, p.y - c.M1y) - std::hypot(p.x - c.M3x, p.y - c.M3y), S13,
-                1e-6);
+    EXPECT_NEAR(exact_differences(c, {p.x, p.y}).S13, S13, 1e-6);
     EXPECT_GT(std::hypot(p.x - 10, p.y - 20), 1.0);
 }
 
@@ -312,8 +311,8 @@ class SupersonicTarget : public WhenShot {
 TEST_F(SupersonicTarget, position_uses_the_mach_corrected_speed_and_shows_the_bullet_speed) {
     const CalibrationRecord& c = mw.target.cal_data()[0];
     const double x = 0, y = 0;
-    const double d3 = std::hypot(x - c.M3x, y - c.M3y);
-    const double d4 = std::hypot(x - c.M4x, y - c.M4y);
+    const auto d = microphone_distances(c, x, y);
+    const double d3 = d[2], d4 = d[3];
     // The bullet speed the captures show is g times the sound front's speed; the front's speed
     // is c / cos(mu) with sin(mu) = c / V, so it is c * sqrt(1 + 1 / g^2).
     const double g = std::abs(c.M4y - c.M3y) / std::abs(d4 - d3);
@@ -498,10 +497,9 @@ TEST_F(WhenShot, side_crossing_without_a_point_accepts_the_shot_without_a_contro
     const double mm_per_count = 344.0 * 1000 / mw.target.f;
     const double S13 = (fr.ICR1 - fr.ICR4) * mm_per_count;
     const double S24 = (fr.ICR3 - fr.ICR5) * mm_per_count;
-    EXPECT_NEAR(std::hypot(p.x - c.M1x, p.y - c.M1y) - std::hypot(p.x - c.M3x, p.y - c.M3y), S13,
-                1e-6);
-    EXPECT_NEAR(std::hypot(p.x - c.M2x, p.y - c.M2y) - std::hypot(p.x - c.M4x, p.y - c.M4y), S24,
-                0.1);
+    const PathDifferences at_shot = exact_differences(c, {p.x, p.y});
+    EXPECT_NEAR(at_shot.S13, S13, 1e-6);
+    EXPECT_NEAR(at_shot.S24, S24, 0.1);
 }
 
 TEST_F(WhenShot, eleventh_counted_shot_starts_a_new_series_on_a_cleared_face) {

@@ -13,6 +13,11 @@ Bytes SyntheticFrame::bytes() const {
     return out;
 }
 
+std::array<double, 4> microphone_distances(const CalibrationRecord& cal, double x, double y) {
+    return {std::hypot(x - cal.M1x, y - cal.M1y), std::hypot(x - cal.M2x, y - cal.M2y),
+            std::hypot(x - cal.M3x, y - cal.M3y), std::hypot(x - cal.M4x, y - cal.M4y)};
+}
+
 double true_sound_speed(const CalibrationRecord& cal, int temp) {
     const double degrees = (temp - cal.cal_temp) * 23.0 / 97.0;
     return cal.v + degrees * 0.606;
@@ -21,12 +26,10 @@ double true_sound_speed(const CalibrationRecord& cal, int temp) {
 SyntheticFrame frame_for_shot(double x, double y, const CalibrationRecord& cal, double f, int temp,
                               double start, double sound_speed) {
     const double c = sound_speed > 0 ? sound_speed : true_sound_speed(cal, temp);
-    const std::array<std::array<double, 2>, 4> mics{
-        {{cal.M1x, cal.M1y}, {cal.M2x, cal.M2y}, {cal.M3x, cal.M3y}, {cal.M4x, cal.M4y}}};
+    const std::array<double, 4> d_mm = microphone_distances(cal, x, y);
     std::array<std::uint16_t, 4> t{};
     for (std::size_t i = 0; i < 4; ++i) {
-        const double d_mm = std::hypot(x - mics[i][0], y - mics[i][1]);
-        const double counts = start + d_mm / 1000.0 / c * f;
+        const double counts = start + d_mm[i] / 1000.0 / c * f;
         // The timer wraps at 65535 counts.
         t[i] = static_cast<std::uint16_t>(std::fmod(std::round(counts), 65535.0));
     }

@@ -8,6 +8,8 @@
 
 #include "core/models.h"
 #include "core/serial_port.h"
+#include "location/five_crossings.h"
+#include "location/geometry.h"
 
 namespace halvik::testing {
 
@@ -18,6 +20,15 @@ struct SyntheticFrame {
     // The ten bytes on the wire, low byte first.
     Bytes bytes() const;
 };
+
+// The distances in mm from a shot at (x, y) mm to microphones 1 to 4.
+std::array<double, 4> microphone_distances(const CalibrationRecord& cal, double x, double y);
+
+// The exact path differences (distance to Mi minus distance to Mj) of a shot at `shot`.
+inline PathDifferences exact_differences(const CalibrationRecord& cal, const Point& shot) {
+    const auto d = microphone_distances(cal, shot.x, shot.y);
+    return {d[0] - d[1], d[0] - d[2], d[0] - d[3], d[1] - d[2], d[1] - d[3], d[2] - d[3]};
+}
 
 // The speed of sound at a reading, from the sensor scale (0.606 m/s per degree C).
 double true_sound_speed(const CalibrationRecord& cal, int temp);

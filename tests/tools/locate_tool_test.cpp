@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/models.h"
-#include "session/npz_writer.h"
+#include "support/measured_group.h"
 #include "support/synthetic_frame.h"
 #include "tools/tool_runner.h"
 
@@ -28,24 +28,16 @@ ToolRun run_locate(const SyntheticFrame& fr, QStringList options = {}) {
     return run_halvik_tool(args);
 }
 
-// A saved session holding `frames` (oldest first, as the session stores them).
+// A saved session holding `frames` (oldest first, as the session stores them), every position
+// at the centre.
 void write_session(const std::filesystem::path& file, const std::vector<SyntheticFrame>& frames) {
-    std::vector<std::int64_t> raw;
-    std::vector<std::int64_t> temp;
-    std::vector<double> shots;
+    std::vector<std::array<int, 4>> raw;
+    std::vector<int> readings;
     for (const auto& fr : frames) {
-        raw.insert(raw.end(), {fr.ICR1, fr.ICR3, fr.ICR4, fr.ICR5});
-        temp.push_back(fr.temp);
-        shots.insert(shots.end(), {0.0, 0.0});
+        raw.push_back({fr.ICR1, fr.ICR3, fr.ICR4, fr.ICR5});
+        readings.push_back(fr.temp);
     }
-    write_npz(file, {{"shots", npy_float64(shots, {frames.size(), 2})},
-                     {"raw", npy_int64(raw, {frames.size(), 4})},
-                     {"timestamps", npy_float64({}, {0})},
-                     {"discipline", npy_int64({2}, {1})},
-                     {"scores", npy_float64({}, {0})},
-                     {"name", npy_text("Tester")},
-                     {"temp", npy_int64(temp, {frames.size()})},
-                     {"date", npy_text("18-Dec-2026")}});
+    write_group_archive(file, std::vector<Point>(frames.size()), raw, readings);
 }
 
 struct Printed {

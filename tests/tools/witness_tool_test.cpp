@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "location/geometry.h"
-#include "session/npz_writer.h"
+#include "support/measured_group.h"
 #include "tools/tool_runner.h"
 
 namespace halvik::testing {
@@ -18,46 +18,18 @@ namespace {
 
 const std::vector<Point> kHoles = {{0, 0}, {10, 2}, {-5, 8}, {3, -7}, {12, 11}};
 
-// A session holding these positions (newest first, as the station keeps them).
+// A session holding these positions, each scored 10, without frames.
 void write_session(const std::string& file, const std::vector<Point>& positions) {
-    std::vector<double> shots;
-    for (auto p = positions.rbegin(); p != positions.rend(); ++p) {
-        shots.insert(shots.end(), {p->x, p->y});
-    }
-    write_npz(file, {{"shots", npy_float64(shots, {positions.size(), 2})},
-                     {"raw", npy_int64({}, {0})},
-                     {"timestamps", npy_float64({}, {0})},
-                     {"discipline", npy_int64({2}, {1})},
-                     {"scores",
-                      npy_float64(std::vector<double>(positions.size(), 10.0), {positions.size()})},
-                     {"name", npy_text("Tester")},
-                     {"temp", npy_int64({}, {0})},
-                     {"date", npy_text("18-Dec-2026")}});
-}
-
-// The holes' distances as measured on the paper, numbered as given.
-void write_distances(const std::string& file, const std::vector<Point>& holes) {
-    std::ofstream out(file);
-    out << "shot";
-    for (std::size_t b = 0; b < holes.size(); ++b) out << ";" << b + 1;
-    out << "\n";
-    for (std::size_t a = 0; a < holes.size(); ++a) {
-        out << a + 1;
-        for (std::size_t b = 0; b < holes.size(); ++b) {
-            char field[32];
-            std::snprintf(field, sizeof field, ";%.2f",
-                          std::hypot(holes[a].x - holes[b].x, holes[a].y - holes[b].y));
-            out << field;
-        }
-        out << "\n";
-    }
+    write_group_archive(file, positions, {}, {}, std::vector<double>(positions.size(), 10.0));
 }
 
 TEST(WitnessTool, a_sound_target_is_within_specification_and_a_stretched_one_is_not) {
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString();
     // The paper numbers its holes in another order than they were fired.
-    write_distances(root + "/holes.csv", {kHoles[3], kHoles[0], kHoles[4], kHoles[1], kHoles[2]});
+    // The paper measured to a hundredth of a millimetre.
+    write_distance_file(root + "/holes.csv",
+                        {kHoles[3], kHoles[0], kHoles[4], kHoles[1], kHoles[2]}, 2);
     struct Case {
         const char* name;
         double stretch;  // the located group against the paper
@@ -88,7 +60,7 @@ TEST(WitnessTool, a_sound_target_is_within_specification_and_a_stretched_one_is_
 TEST(WitnessTool, a_group_that_does_not_match_is_refused) {
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString();
-    write_distances(root + "/holes.csv", {kHoles[0], kHoles[1], kHoles[2]});
+    write_distance_file(root + "/holes.csv", {kHoles[0], kHoles[1], kHoles[2]}, 2);
     write_session(root + "/group.npz", kHoles);
     const ToolRun run = run_halvik_tool({"witness", QString::fromStdString(root + "/group.npz"),
                                          QString::fromStdString(root + "/holes.csv")});
