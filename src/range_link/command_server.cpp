@@ -1,11 +1,11 @@
 #include "range_link/command_server.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -19,12 +19,8 @@ namespace {
 
 constexpr qint64 kChunkSize = 1024;
 // Connections beyond those read at once wait in the system, connected, until a place comes
-// free; the listening socket itself holds at most one more.
+// free.
 constexpr int kBacklog = 16;
-
-int milliseconds(double seconds) {
-    return static_cast<int>(std::lround(std::clamp(seconds, 0.0, 1e6) * 1000));
-}
 
 bool ends_with_message_end(const std::string& text) {
     return text.size() >= kMessageEnd.size() &&
@@ -87,8 +83,8 @@ class MessageReader : public QObject {
             finish(std::nullopt);
         });
         first_byte_.start(
-            milliseconds(std::min(timing.first_byte_limit_s, timing.receive_limit_s)));
-        deadline_.start(milliseconds(timing.receive_limit_s));
+            net::milliseconds(std::min(timing.first_byte_limit_s, timing.receive_limit_s)));
+        deadline_.start(net::milliseconds(timing.receive_limit_s));
         // What arrived while the connection waited for its place, and a close meanwhile, are
         // seen on the next turn of the loop.
         QTimer::singleShot(0, this, [this] {
@@ -159,7 +155,8 @@ CommandServer::CommandServer(RangeLink& link, ReceivedMessages& received)
     : link_(link), received_(received), port_(std::make_unique<CommandPort>()) {
     const int port = link.config().port_in;
     net::check_port(port);
-    port_->setMaxPendingConnections(1);
+    port_->setProxy(QNetworkProxy::NoProxy);
+    port_->setMaxPendingConnections(1);  // accepted and waiting for a place, in Qt's hands
     port_->setListenBacklogSize(kBacklog);
     if (!port_->listen(QHostAddress::AnyIPv4, static_cast<quint16>(port))) {
         throw net::NetworkError("bind to port " + std::to_string(port) + ": " +

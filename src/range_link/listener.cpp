@@ -2,6 +2,7 @@
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 #include <exception>
 #include <memory>
@@ -108,6 +109,7 @@ void broadcast_listener(RangeLink& link) {
     // One socket for the listener's life, so a datagram that arrives while the last one is
     // answered waits for its turn instead of being lost.
     QUdpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
     const int port = link.config().broadcast_port;
     try {
         net::check_port(port);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
@@ -14,10 +15,6 @@ namespace {
 void quit_soon(QEventLoop* loop) {
     // Posted, so it reaches the loop on its own thread, even before the loop runs.
     QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
-}
-
-int milliseconds(double seconds) {
-    return static_cast<int>(std::lround(std::clamp(seconds, 0.0, 1e6) * 1000));
 }
 
 // Only the canonical dotted form, as the settings store it: Qt alone would also take "127.1"
@@ -65,6 +62,10 @@ StopSignal::Watch::~Watch() {
     loops.erase(std::find(loops.begin(), loops.end(), loop_));
 }
 
+int milliseconds(double seconds) {
+    return static_cast<int>(std::lround(std::clamp(seconds, 0.0, 1e6) * 1000));
+}
+
 void check_port(int port) {
     if (port < 0 || port > 65535) {
         throw NetworkError("port " + std::to_string(port) + " out of range");
@@ -86,7 +87,8 @@ void send_text(const std::string& address, int port, const std::string& text, do
     bool connected = false;
     QEventLoop loop;
     QTcpSocket socket;
-    QTimer timer;  // each step: the connect, then every part of the send
+    socket.setProxy(QNetworkProxy::NoProxy);  // straight to the master, whatever the environment
+    QTimer timer;                             // each step: the connect, then every part of the send
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     const int timeout_ms = milliseconds(timeout_s);

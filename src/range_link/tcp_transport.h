@@ -59,6 +59,9 @@ class StopSignal {
     mutable std::vector<QEventLoop*> loops_;
 };
 
+// Seconds as the whole milliseconds of a Qt timer, none below 0.
+int milliseconds(double seconds);
+
 // Throws NetworkError unless 0 <= port <= 65535.
 void check_port(int port);
 
