@@ -21,6 +21,9 @@ constexpr qint64 kChunkSize = 1024;
 // Connections beyond those read at once wait in the system, connected, until a place comes
 // free.
 constexpr int kBacklog = 16;
+// Qt stops accepting after an accept error it does not count as passing; the master must still
+// get through, so accepting starts again after this.
+constexpr int kAcceptRetryMs = 100;
 
 bool ends_with_message_end(const std::string& text) {
     return text.size() >= kMessageEnd.size() &&
@@ -44,7 +47,10 @@ class CommandPort : public QTcpServer {
         // A connection holds one chunk in memory; what it sends beyond waits in the system
         // until the chunk has been read.
         socket->setReadBufferSize(kChunkSize);
-        socket->setSocketDescriptor(descriptor);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;  // no connection behind it, so no peer to adopt as the master
+            return;
+        }
         socket->peer = socket->peerAddress().toString().toStdString();
         addPendingConnection(socket);
     }
@@ -164,6 +170,10 @@ CommandServer::CommandServer(RangeLink& link, ReceivedMessages& received)
     }
     QObject::connect(port_.get(), &QTcpServer::newConnection, &readers_,
                      [this] { take_connections(); });
+    QObject::connect(port_.get(), &QTcpServer::acceptError, &readers_, [this] {
+        console::line("accept: " + port_->errorString().toStdString());
+        QTimer::singleShot(kAcceptRetryMs, &readers_, [this] { port_->resumeAccepting(); });
+    });
 }
 
 CommandServer::~CommandServer() = default;
