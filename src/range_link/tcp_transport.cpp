@@ -88,7 +88,8 @@ void send_text(const std::string& address, int port, const std::string& text, do
     QEventLoop loop;
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);  // straight to the master, whatever the environment
-    QTimer timer;                             // each step: the connect, then every part of the send
+    // Each step has the time-out: the connect, then every part of the send.
+    QTimer timer;
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     const int timeout_ms = milliseconds(timeout_s);
