@@ -4,13 +4,13 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "reports/session_report.h"
+#include "session_report_data.h"
 
 namespace {
 
@@ -32,17 +32,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path file =
         argc > 2 ? argv[2] : std::filesystem::temp_directory_path() / "measure_session_report.pdf";
 
-    halvik::SessionReportData data;
-    data.discipline = "airrifle";
-    data.shooter_name = "Soak Shooter";
-    data.date = "18-Dec-2026";
-    data.decimals = true;
-    for (int i = 0; i < shots; ++i) {
-        const double angle = i * 0.7;
-        const double radius = 0.01 * (i % 300);
-        data.shots.insert(data.shots.begin(), {radius * std::cos(angle), radius * std::sin(angle)});
-        data.scores.push_back(10.0 + 0.1 * (i % 9));
-    }
+    const halvik::SessionReportData data = halvik::bench::session_of(shots);
 
     NoOpener opener;
     const long before_kb = peak_rss_kb();

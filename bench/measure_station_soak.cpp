@@ -17,7 +17,7 @@
 #include "core/main_window.h"
 #include "core/prompter.h"
 #include "session/station_shell.h"
-#include "support/cancelling_prompter.h"
+#include "support/scripted_prompter.h"
 #include "ui/shooting_window.h"
 
 namespace halvik {
@@ -43,9 +43,6 @@ class SteadyClock : public Clock {
   private:
     double now_ = 1'773'489'600;  // a day in March 2026
 };
-
-// Shows nothing and cancels every question.
-using SilentPrompter = testing::CancellingPrompter;
 
 class QuietShell : public StationShell {
   public:
@@ -96,7 +93,8 @@ int main(int argc, char** argv) {
     main.target.attach(std::make_shared<SilentPort>());
     main.target.connection_status = true;
     SteadyClock clock;
-    SilentPrompter prompter;
+    testing::ScriptedPrompter prompter;  // cancels every question
+    prompter.confirmations.otherwise = false;
     QuietShell shell;
     auto* window = open_shooting_view({main, clock, prompter, shell, {}}, {});
     window->show();

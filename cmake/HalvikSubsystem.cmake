@@ -93,8 +93,12 @@ endfunction()
 
 # One test program per folder under tests/, from all its sources, run through ctest.
 function(halvik_test_folder folder)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    # EXCLUDE: file names of the folder built into a test program of their own.
+    foreach(name IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${name})
+    endforeach()
     if(NOT sources)
         return()
     endif()

@@ -13,8 +13,9 @@
 #include "ui/qt_station_windows.h"
 
 int main(int argc, char** argv) {
-    if (const auto answered = halvik::app::answer_command_line(argc, argv)) {
-        return *answered;
+    const halvik::app::StationCommandLine command_line = halvik::app::read_command_line(argc, argv);
+    if (command_line.exit_code) {
+        return *command_line.exit_code;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Halvik Scoring");
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         halvik::Station station(devices.devices(prompter, histogram), windows);
+        station.answer_unfinished_session(command_line.unfinished_session);
         station.start();
         result = QApplication::exec();
         // The windows refer to the station: they go first.

@@ -3,6 +3,7 @@
 // blocking calls; unit tests use a scriptable fake; integration tests a pseudo-terminal.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -39,6 +40,11 @@ class SerialPort {
     virtual void reset_input_buffer() = 0;
     virtual void reset_output_buffer() = 0;
     virtual void close() = 0;
+    // Calls notice on the port's thread, from its event loop, after bytes have arrived; never
+    // from inside a call on the port (a write may find bytes while it holds the write lock). A
+    // port that cannot tell never calls it and leaves its bytes to the poll tick. An empty
+    // function stops the notices.
+    virtual void notify_arrivals(std::function<void()> notice) { (void)notice; }
 
     // Writes the command under the port's write lock; the listener thread sends the light
     // command through the port's owner, but the lock keeps any two writers apart.

@@ -29,11 +29,19 @@ void TargetConnection::attach(std::shared_ptr<SerialPort> port, std::string name
 }
 
 void TargetConnection::attach(std::shared_ptr<SerialPort> port) {
+    // The replaced handle may live on in a caller: it must not call in any more.
+    if (!ser_.empty() && ser_[0] && ser_[0] != port) ser_[0]->notify_arrivals({});
+    if (port && arrival_notice_) port->notify_arrivals(arrival_notice_);
     if (ser_.empty()) {
         ser_.push_back(std::move(port));
     } else {
         ser_[0] = std::move(port);
     }
+}
+
+void TargetConnection::notify_arrivals(std::function<void()> notice) {
+    arrival_notice_ = std::move(notice);
+    if (SerialPort* current = port()) current->notify_arrivals(arrival_notice_);
 }
 
 void TargetConnection::add_port(std::shared_ptr<SerialPort> port) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ class TargetConnection {
     void forget(const std::shared_ptr<SerialPort>& port);
     // Forgets every port (the caller has closed them).
     void clear_ports() { ser_.clear(); }
+    // Called whenever target 0's port reports arrived bytes, on every port attached from now
+    // on and on the one attached now. Called on the user-interface thread.
+    void notify_arrivals(std::function<void()> notice);
 
     // The working calibration of target 0: what was last read from the target, or what the
     // station has sent it since (a file, a fit, a temperature calibration).
@@ -94,6 +98,7 @@ class TargetConnection {
 
   private:
     std::vector<std::shared_ptr<SerialPort>> ser_;
+    std::function<void()> arrival_notice_;
     std::string port_name_;
     CalibrationRecord cal_;
     std::vector<CalibrationRecord> cal_data_;

@@ -17,7 +17,8 @@ enum class WriteKind {
     settings,
     archive,
     report,
-    daily_log
+    daily_log,
+    history
 };
 
 class WriteFailures {

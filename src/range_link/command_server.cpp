@@ -117,6 +117,9 @@ class MessageReader : public QObject {
                                 socket_->peer.c_str(), max);
                 return finish(std::nullopt);
             }
+            if (!ends_with_message_end(bytes_)) {
+                server_.link_.count_open_message_bytes(static_cast<std::size_t>(chunk.size()));
+            }
         }
     }
 

@@ -94,6 +94,10 @@ class RangeLink {
     ShotSnapshotProvider& shots() { return shots_; }
     const LinkTiming& timing() const { return timing_; }
     const net::StopSignal& stop_signal() const { return stop_signal_; }
+    // Bytes the command listener has read that left their message open: after a read, the
+    // listener has decided the message goes on. Tests wait on it instead of sleeping.
+    std::size_t open_message_bytes() const { return open_message_bytes_.load(); }
+    void count_open_message_bytes(std::size_t n) { open_message_bytes_ += n; }
     BackgroundThreads& background() { return background_; }
 
   private:
@@ -109,6 +113,7 @@ class RangeLink {
     LinkConfig config_;
     std::atomic<bool> allowed_{false};         // the listeners' loops go on
     std::atomic<bool> stop_requested_{false};  // waits end early
+    std::atomic<std::size_t> open_message_bytes_{0};
     std::mutex wait_mutex_;
     std::condition_variable wait_cv_;
     std::function<bool(double)> waiter_;

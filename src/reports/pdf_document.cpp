@@ -3,6 +3,7 @@
 #include <hpdf.h>
 
 #include "reports/pdf_flate_image.h"
+#include "reports/print_resolution.h"
 
 #include <atomic>
 #include <cstddef>
@@ -189,7 +190,8 @@ void PdfPage::picture_rgb(const cv::Mat& rgb, double x, double y, double width, 
     if (rgb.empty() || rgb.type() != CV_8UC3) {
         throw PdfError(HPDF_INVALID_IMAGE, 0, "picture is not an 8-bit RGB raster");
     }
-    auto image = static_cast<HPDF_Image>(load_deflated_rgb_image(doc_->handle_, rgb));
+    auto image = static_cast<HPDF_Image>(
+        load_deflated_rgb_image(doc_->handle_, at_print_resolution(rgb, width, height)));
     doc_->check(image != nullptr ? HPDF_OK : HPDF_INVALID_IMAGE, "load_deflated_rgb_image");
     doc_->check(
         HPDF_Page_DrawImage(page_of(handle_), image, real(x), real(y), real(width), real(height)),

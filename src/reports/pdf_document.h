@@ -47,7 +47,8 @@ class PdfPage {
     void line(double x1, double y1, double x2, double y2);
     void circle(double cx, double cy, double radius);                 // outline only
     void rectangle(double x, double y, double width, double height);  // outline only
-    // An RGB raster (8-bit, three channels in red-green-blue order) scaled into the rectangle.
+    // An RGB raster (8-bit, three channels in red-green-blue order) scaled into the rectangle,
+    // embedded no finer than the print needs (print_resolution.h).
     void picture_rgb(const cv::Mat& rgb, double x, double y, double width, double height);
     // PNG bytes scaled into the rectangle.
     void picture_png(std::span<const std::uint8_t> png, double x, double y, double width,

@@ -10,10 +10,12 @@
 #include "core/console.h"
 #include "core/main_window.h"
 #include "core/prompter.h"
+#include "faces/face_table.h"
 #include "protocol/commands.h"
 #include "session/discipline_catalogue.h"
 #include "session/score_rules.h"
 #include "session/speech.h"
+#include "session/statistics_text.h"
 
 namespace halvik {
 namespace {
@@ -160,8 +162,8 @@ void general_match::create_buttons() {
     for (Element always :
          {Element::ShooterName, Element::ClubName, Element::Event, Element::Date,
           Element::LatestScore, Element::Total, Element::InnerTens, Element::Time,
-          Element::QuitButton, Element::ReportButton, Element::ZoomOut, Element::ZoomIn,
-          Element::TargetButtons, Element::Discipline, Element::ReplayButtons}) {
+          Element::TimeTitle, Element::QuitButton, Element::ReportButton, Element::ZoomOut,
+          Element::ZoomIn, Element::TargetButtons, Element::Discipline, Element::ReplayButtons}) {
         show(always);
     }
     set_text(Element::QuitButton, "QUIT");
@@ -187,6 +189,7 @@ void general_match::create_buttons() {
     show(Element::Accuracy, debug());
     set_text(Element::Total, counted_score_text(0, decimals));
     set_text(Element::InnerTens, decimals ? "" : "0-X");
+    set_text(Element::TimeTitle, "TIME");
     set_time_text(elapsed_text(0));
 
     for (Element timer :
@@ -226,9 +229,9 @@ void general_match::add_shot(double x, double y) {
         return;
     }
     journal_phase();
-    const bool sighter = !session_->shot_counts() || in_sighting();
+    const bool sighter = session_->shot_is_kept_sighter();
     session_->add_shot(x, y);
-    keep_sighter(sighter);
+    if (sighter) keep_sighter();
 }
 
 void general_match::note_shot_covariance(const CovarianceRow& covariance) {
@@ -464,15 +467,48 @@ void general_match::clearTarget() {
 void general_match::update_target() {
     if (closed_) return;
     const cv::Mat& picture = coach_picture_.empty() ? session_->target_image : coach_picture_;
-    view_.show_face(display_face(picture, zoom, setup_.height - 20));
+    const int side = setup_.height - 20;
+    if (const std::optional<FaceSquare> square = followed_square()) {
+        const double scale = session_->scale;
+        const int size = std::max(1, static_cast<int>(std::lround(2 * square->half_side * scale)));
+        const cv::Point corner(
+            static_cast<int>(std::lround(face::centre_px + square->centre[0] * scale)) - size / 2,
+            static_cast<int>(std::lround(face::centre_px - square->centre[1] * scale)) - size / 2);
+        view_.show_face(display_.show(picture, cv::Rect(corner, cv::Size(size, size)), side));
+    } else {
+        view_.show_face(display_.show(picture, zoom_square(picture, zoom), side));
+    }
+}
+
+std::optional<FaceSquare> general_match::followed_square() const {
+    if (!follow_zoom_ || sighters_view_ || sighters_practise) return std::nullopt;
+    const ShotSnapshot snapshot = session_->shot_snapshot();
+    const std::size_t upto = replay_ ? static_cast<std::size_t>(*replay_) : snapshot.shots.size();
+    if (upto == 0) return std::nullopt;
+    const std::size_t string_start = (upto - 1) / 10 * 10;
+    return follow_square(positions_of(snapshot.shots, string_start, upto), session_->caliber);
+}
+
+void general_match::toggle_follow_zoom() {
+    follow_zoom_ = !follow_zoom_;
+    set_status_text(follow_zoom_ ? "Follow zoom on" : "Follow zoom off");
+    update_target();
+}
+
+void general_match::leave_follow_zoom() {
+    if (!follow_zoom_) return;
+    follow_zoom_ = false;
+    set_status_text("Follow zoom off");
 }
 
 void general_match::zoom_in() {
+    leave_follow_zoom();
     zoom += kZoomStep;
     update_target();
 }
 
 void general_match::zoom_out() {
+    leave_follow_zoom();
     zoom = std::max(kMinZoom, zoom - kZoomStep);
     update_target();
 }
@@ -503,11 +539,14 @@ void general_match::update_time() {
     if (status == AppStatus::MATCH || status == AppStatus::MATCH_CHANGEOVER_SIGHTERS) {
         const double left =
             std::max(0.0, static_cast<double>(context_.mainwindow.settings.match_time) - elapsed);
+        set_text(Element::TimeTitle, "TIME LEFT");
         set_time_text(elapsed_text(left));
         view_.set_alert(Element::Time, left < 60);
         return;
     }
+    set_text(Element::TimeTitle, "TIME");
     set_time_text(elapsed_text(elapsed));
+    view_.set_alert(Element::Time, false);
 }
 
 void general_match::set_time_text(const std::string& text) {

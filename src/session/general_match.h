@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/views.h"
+#include "session/display_face_cache.h"
+#include "session/follow_zoom.h"
 #include "session/session.h"
 #include "session/session_parent.h"
 #include "session/shooting_view.h"
@@ -54,6 +56,17 @@ std::string elapsed_text(double seconds);
 // The face as displayed: the square of side W/zoom around the centre of the non-black content
 // (black outside the raster), scaled to side x side. An RGB copy; `picture` is not changed.
 cv::Mat display_face(const cv::Mat& picture, double zoom, int side);
+// The square `wanted` of the raster (black where it leaves the raster), scaled to side x side.
+cv::Mat display_square(const cv::Mat& picture, const cv::Rect& wanted, int side);
+// The square display_face shows at a zoom: side W/zoom around the centre of the content.
+cv::Rect zoom_square(const cv::Mat& picture, double zoom);
+// Where display_square puts the raster: the part of it shown (`inside`, empty when none) and
+// where that part lands in the display (`target`).
+struct DisplayGeometry {
+    cv::Rect inside;
+    cv::Rect target;
+};
+DisplayGeometry square_geometry(const cv::Mat& picture, const cv::Rect& wanted, int side);
 
 class general_match : public ShootingWindowLink, public SessionParent {
   public:
@@ -138,8 +151,16 @@ class general_match : public ShootingWindowLink, public SessionParent {
     void update_score_board();
     void update_time();
     void practise_sighter();
+    // The manual zoom, around the face's centre; it ends the follow zoom.
     void zoom_in();
     void zoom_out();
+    // Key "Z": the face follows the counted shots of the current string (the one shown in
+    // replay), or goes back to the manual zoom.
+    void toggle_follow_zoom();
+    bool follow_zoom() const { return follow_zoom_; }
+    // The square of the face shown while following; none while the manual zoom is shown (the
+    // follow zoom off, no shot of the string yet, sighters on the face).
+    std::optional<FaceSquare> followed_square() const;
 
     // --- the coach's view ---
     // Key "G": the statistics panel shown or hidden.
@@ -243,6 +264,7 @@ class general_match : public ShootingWindowLink, public SessionParent {
     int counted_shots() const;
     bool debug() const;
     bool is_practise() const;
+    void leave_follow_zoom();
 
     ShootingContext context_;
     ShootingView& view_;
@@ -263,15 +285,19 @@ class general_match : public ShootingWindowLink, public SessionParent {
     // The coach's view (general_match_coach.cpp).
     void replay_to(std::optional<int> k);
     void show_coach_face();
-    bool in_sighting() const;
-    void keep_sighter(bool sighter);
+    // The session's latest shot joins the kept sighters.
+    void keep_sighter();
+    // A shot removed in a match's sighting (`phase`) leaves the kept sighters too.
+    void sighting_shot_removed(AppStatus phase);
     void show_direction();
     bool statistics_shown_ = false;
+    bool follow_zoom_ = false;
     bool sighters_view_ = false;
     std::optional<int> replay_;
     std::optional<std::pair<int, int>> highlighted_;
     ShotList kept_sighters_;
-    cv::Mat coach_picture_;  // the face the view shows instead of the session's, or empty
+    cv::Mat coach_picture_;     // the face the view shows instead of the session's, or empty
+    DisplayFaceCache display_;  // the face as last shown, scaled again only where it changed
 };
 
 }  // namespace halvik

@@ -17,15 +17,19 @@ int counted_entries(const Session& s) {
 
 }  // namespace
 
-bool general_match::in_sighting() const {
-    const AppStatus status = context_.mainwindow.status.load();
-    return status == AppStatus::MATCH_SIGHTERS || status == AppStatus::IP_MATCH_SIGHTERS;
-}
-
 // Match sighting records its shots as the session's until the match starts and wipes them;
 // practice and changeover sighters never count. Both kinds are kept here for the coach.
-void general_match::keep_sighter(bool sighter) {
-    if (sighter) kept_sighters_.insert(kept_sighters_.begin(), session_->last_shot_XY);
+void general_match::keep_sighter() {
+    kept_sighters_.insert(kept_sighters_.begin(), session_->last_shot_XY);
+}
+
+void general_match::sighting_shot_removed(AppStatus phase) {
+    if (phase != AppStatus::MATCH_SIGHTERS && phase != AppStatus::IP_MATCH_SIGHTERS) return;
+    // Until the match starts, its sighters are the session's own shots.
+    const ShotSnapshot snapshot = session_->shot_snapshot();
+    kept_sighters_ = positions_of(snapshot.shots, 0, snapshot.shots.size());
+    std::reverse(kept_sighters_.begin(), kept_sighters_.end());  // newest first
+    show_coach_face();
 }
 
 void general_match::toggle_statistics() {

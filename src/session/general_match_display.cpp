@@ -1,5 +1,5 @@
 // The display rules of the shooting window: its size and fonts, the time text and the face
-// as shown (cropped by the zoom and scaled to the target area).
+// as shown (cropped by the zoom or to the followed square, and scaled to the target area).
 
 #include <algorithm>
 #include <cmath>
@@ -76,24 +76,40 @@ double content_width(const cv::Mat& picture) {
 
 }  // namespace
 
-cv::Mat display_face(const cv::Mat& picture, double zoom, int side) {
+cv::Rect zoom_square(const cv::Mat& picture, double zoom) {
     const double width = content_width(picture);
     const int lo = static_cast<int>(std::lround(width / 2 - width / (2 * zoom)));
     const int hi = static_cast<int>(std::lround(width / 2 + width / (2 * zoom)));
-    const int size = std::max(1, hi - lo);
+    return {lo, lo, std::max(1, hi - lo), std::max(1, hi - lo)};
+}
+
+DisplayGeometry square_geometry(const cv::Mat& picture, const cv::Rect& wanted, int side) {
+    const int out = std::max(1, side);
+    DisplayGeometry placed;
+    const cv::Rect inside = wanted & cv::Rect(0, 0, picture.cols, picture.rows);
+    if (inside.area() == 0 || wanted.width <= 0) return placed;
+    placed.inside = inside;
+    const double f = static_cast<double>(out) / wanted.width;
+    auto at = [f, out](int v) { return std::clamp(static_cast<int>(std::lround(v * f)), 0, out); };
+    const cv::Rect local = inside - wanted.tl();
+    placed.target = cv::Rect(at(local.x), at(local.y), at(local.x + local.width) - at(local.x),
+                             at(local.y + local.height) - at(local.y));
+    return placed;
+}
+
+cv::Mat display_face(const cv::Mat& picture, double zoom, int side) {
+    return display_square(picture, zoom_square(picture, zoom), side);
+}
+
+cv::Mat display_square(const cv::Mat& picture, const cv::Rect& wanted, int side) {
     const int out = std::max(1, side);
     // Only the part of the square inside the raster is scaled; the rest stays black. A wide
     // crop (zoom below 1) is never built at full size.
     cv::Mat shown(out, out, picture.type(), cv::Scalar::all(0));
-    const cv::Rect wanted(lo, lo, size, size);
-    const cv::Rect inside = wanted & cv::Rect(0, 0, picture.cols, picture.rows);
-    if (inside.area() == 0) return shown;
-    const double f = static_cast<double>(out) / size;
-    auto at = [f, out](int v) { return std::clamp(static_cast<int>(std::lround(v * f)), 0, out); };
-    const cv::Rect local = inside - wanted.tl();
-    const cv::Rect target(at(local.x), at(local.y), at(local.x + local.width) - at(local.x),
-                          at(local.y + local.height) - at(local.y));
-    if (target.area() == 0) return shown;
+    const DisplayGeometry placed = square_geometry(picture, wanted, side);
+    const cv::Rect& inside = placed.inside;
+    const cv::Rect& target = placed.target;
+    if (inside.area() == 0 || target.area() == 0) return shown;
     cv::Mat scaled;
     const int interpolation = inside.width > target.width ? cv::INTER_AREA : cv::INTER_LINEAR;
     cv::resize(picture(inside), scaled, target.size(), 0, 0, interpolation);

@@ -44,6 +44,8 @@ void general_match::begin_journal() {
     const Settings_data& settings = mw.settings;
     mw.write_failures.new_session();
     JournalStart start;
+    start.id = new_session_key();
+    start.started = context_.clock.now();
     start.discipline = discipline;
     start.decimals = decimals;
     start.shooter = settings.shooter_name;
@@ -106,6 +108,7 @@ void general_match::resume(const RecordedSession& recorded) {
         if (const auto* shot = std::get_if<JournalShot>(&event)) {
             s.replay(*shot);
             s.latest_shot_is_inner = false;  // as the window leaves it after showing a shot
+            if (shot->kept_sighter) keep_sighter();
             timestamps_.push_back(shot->time);
             clock_at_end = shot->time;
             if (shot->kind != JournalShotKind::sighter && ++string_count == 11) string_count = 1;
@@ -115,6 +118,7 @@ void general_match::resume(const RecordedSession& recorded) {
             }
         } else if (const auto* removal = std::get_if<JournalRemoval>(&event)) {
             s.replay_removal(removal->number);
+            sighting_shot_removed(phase.phase);
         } else if (std::holds_alternative<JournalClear>(event)) {
             s.replay_clear();
             string_count = 0;

@@ -81,6 +81,8 @@ const std::vector<general_match::KeyBinding>& general_match::key_table() {
         {"End", "replay: back to live", [](general_match& w) { w.replay_live(); }},
         {"+", "zoom in", [](general_match& w) { w.zoom_in(); }},
         {"-", "zoom out", [](general_match& w) { w.zoom_out(); }},
+        {"Z", "follow zoom on/off: the shots of the current string in view",
+         [](general_match& w) { w.toggle_follow_zoom(); }},
         {"1", "reopen the target's port (factory mode)",
          [](general_match& w) {
              if (w.context_.mainwindow.settings.factory_mode) {
@@ -232,6 +234,7 @@ void general_match::remove_shot_dialog() {
         return;
     }
     session_->remove_shot_data(n);
+    sighting_shot_removed(context_.mainwindow.status.load());
 }
 
 void general_match::threshold_dialog() {

@@ -105,6 +105,12 @@ bool Session::miss_counts() const {
     return !parent.link().sighters_practise;
 }
 
+bool Session::shot_is_kept_sighter() const {
+    const AppStatus status = main().status.load();
+    return !shot_counts() || status == AppStatus::MATCH_SIGHTERS ||
+           status == AppStatus::IP_MATCH_SIGHTERS;
+}
+
 void Session::record_frame(const std::array<std::uint16_t, 4>& captures, int temp, int port) {
     std::lock_guard lock(lists_mutex_);
     raw.push_back({captures[0], captures[1], captures[2], captures[3]});
@@ -174,7 +180,7 @@ void Session::add_shot(double x, double y) {
             count_score(last_shot);
         }
     }
-    journal_shot(counts ? JournalShotKind::counted : JournalShotKind::sighter, x, y);
+    journal_shot(counts ? JournalShotKind::counted : JournalShotKind::sighter, x, y, covariance);
     if (replaying_) return;
     if (counts) {
         if (main().settings.allow_ip) {
@@ -423,9 +429,11 @@ void Session::journal(const JournalEvent& event) {
     if (!replaying_ && services_.journal != nullptr) services_.journal->record(event);
 }
 
-void Session::journal_shot(JournalShotKind kind, double x, double y) {
+void Session::journal_shot(JournalShotKind kind, double x, double y,
+                           const CovarianceRow& covariance) {
     if (replaying_ || services_.journal == nullptr) return;
     JournalShot shot;
+    if (!std::isnan(covariance[0])) shot.covariance = covariance;
     shot.kind = kind;
     shot.number = shot_counter;
     shot.x = x;
@@ -433,6 +441,7 @@ void Session::journal_shot(JournalShotKind kind, double x, double y) {
     shot.score = last_shot;
     shot.decimal_score = latest_score_decimal;
     shot.inner = kind == JournalShotKind::counted && latest_shot_is_inner;
+    shot.kept_sighter = kind != JournalShotKind::miss && shot_is_kept_sighter();
     shot.string = kind == JournalShotKind::sighter ? 0 : (shot_counter - 1) / 10 + 1;
     shot.time = parent.shot_time();
     if (raw.size() > raw_journalled_) {
@@ -457,6 +466,7 @@ void Session::replay(const JournalShot& shot) {
         add_miss();
     } else {
         target_numbers.push_back(shot.target);
+        if (shot.covariance) note_shot_covariance(*shot.covariance);
         add_shot(shot.x, shot.y);
     }
     raw_journalled_ = raw.size();

@@ -67,6 +67,10 @@ class Session : public ShotSnapshotSource {
     // True when a shot now would be a record shot; a miss counts outside sighter practice.
     bool shot_counts() const;
     bool miss_counts() const;
+    // True when a shot now would be kept as a sighter for the coach's view (never counted): one
+    // that does not count, or one of a match's sighting, which counts until the match starts
+    // and wipes it.
+    bool shot_is_kept_sighter() const;
 
     // Removes counted shot n (1-based place in `all_shots`). Throws NoSuchShot.
     void remove_shot_data(int n);
@@ -154,7 +158,8 @@ class Session : public ShotSnapshotSource {
     void count_score(double s);
     std::optional<std::string> ask_pdf_name();
     void show_counts_after_removal();
-    void journal_shot(JournalShotKind kind, double x, double y);
+    void journal_shot(JournalShotKind kind, double x, double y,
+                      const CovarianceRow& covariance = kUnknownCovariance);
     void journal(const JournalEvent& event);
     void show_latest_after_removal();
     // A report without a file, or that no viewer showed, is told in the window's status line.

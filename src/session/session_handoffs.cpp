@@ -67,6 +67,8 @@ void Session::save_all() {
     write_session_archive(*name,
                           session_archive(*this, saved_discipline_code(discipline),
                                           main().settings.shooter_name, parent.timestamps()));
+    // A saved session goes into the shooter's history as it stands.
+    if (services_.journal != nullptr) services_.journal->saved();
 }
 
 void Session::send_shot_data_to_master() {

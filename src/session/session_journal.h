@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/models.h"
+#include "core/views.h"
 #include "session/npz_writer.h"
 
 namespace halvik {
@@ -28,6 +29,10 @@ class WriteFailures;
 inline constexpr const char* kJournalFileName = "session_journal.txt";
 
 struct JournalStart {
+    // The session's own key, kept through a resume: the history writes a session again under
+    // it. Empty in journals of older stations (recorded_session_key makes one up then).
+    std::string id;
+    double started = 0;  // the clock's seconds (Unix epoch) when the window opened; 0: unknown
     std::string discipline;
     bool decimals = false;
     std::string shooter;
@@ -52,11 +57,15 @@ struct JournalShot {
     double score = 0;          // the score as counted
     double decimal_score = 0;  // the face's decimal score
     bool inner = false;
+    // Kept for the coach's view as a sighter: a shot the session does not count, or one of a
+    // match's sighting, which the session counts until the match starts and wipes it.
+    bool kept_sighter = false;
     int string = 0;   // the string of ten the shot belongs to (0 for a sighter)
     double time = 0;  // whole seconds from the window's start time
     std::optional<std::array<int, 4>> raw;  // the captures of the shot's frame
     int temp = 0;
     int target = 1;
+    std::optional<CovarianceRow> covariance;  // how well the position is known, when it is
 };
 
 struct JournalRemoval {
@@ -111,6 +120,26 @@ struct RecordedSession {
 
 // The latest session in the file; nothing when the file is missing or holds none.
 std::optional<RecordedSession> read_journal(const std::filesystem::path& file);
+// Every session in the file, oldest first: finished sessions that the history has not taken
+// yet stay in front of the latest one.
+std::vector<RecordedSession> read_journal_sessions(const std::filesystem::path& file);
+// The sessions of a journal's text, oldest first.
+std::vector<RecordedSession> parse_journal(std::string_view text);
+
+// A new session key: 16 random hex digits.
+std::string new_session_key();
+// The key the history files the session under: its start line's id, or for a journal of an
+// older station one made from the start line's checksum and date (the same on every reading).
+std::string recorded_session_key(const RecordedSession& recorded);
+
+// Where finished sessions go to be kept for the shooter's history.
+class FinishedSessionStore {
+  public:
+    virtual ~FinishedSessionStore() = default;
+    // Writes the session, or writes it again under the same key; throws std::exception when
+    // it cannot (a locked, corrupt or full database).
+    virtual void store(const RecordedSession& recorded) = 0;
+};
 
 // A write that did not reach the disk.
 class JournalWriteError : public std::runtime_error {
@@ -135,7 +164,8 @@ class SessionJournal {
   public:
     SessionJournal(std::unique_ptr<JournalSink> sink, WriteFailures* failures);
 
-    // A new session: the file is replaced by its start line.
+    // A new session: the file is replaced by its start line. Begun while the previous one is
+    // unfinished (a window reopened over the same shots), it keeps that one's id and start.
     void begin(const JournalStart& start);
     // Continues a recorded session: its lines and a resume line replace the file.
     void adopt(const RecordedSession& recorded);
@@ -147,6 +177,20 @@ class SessionJournal {
     // lines and the end line replace the file, so a torn tail cannot swallow the end line.
     void finish_recorded(const RecordedSession& recorded, SessionEnd how);
 
+    // --- the shooter's history ---
+    // A session is handed to the store when it is saved, cleared on purpose, closed with its
+    // shots kept or archived on start. One the store cannot take stays in the journal file,
+    // in front of the sessions after it, and is handed again on every later finish and start.
+    void set_store(FinishedSessionStore* store) { store_ = store; }
+    // The user saved the session being journalled.
+    void saved();
+    // On start: the finished sessions of the file (read_journal_sessions) go to the store,
+    // all but a latest one that is still offered for resuming.
+    void recover_history(const std::vector<RecordedSession>& sessions);
+    // Sessions that the store has not taken yet (the one being journalled among them when its
+    // last hand-over failed).
+    std::size_t held() const { return held_.size() + (current_unstored_ ? 1 : 0); }
+
     bool active() const { return active_; }
     // True while the file lags behind the session (a write failed).
     bool behind() const { return behind_; }
@@ -155,10 +199,20 @@ class SessionJournal {
     void write(std::string line);
     void rewrite();
     void failed(const JournalWriteError& e);
+    std::string held_text() const;
+    // The previous session, finished but not taken by the store, joins the held ones; then
+    // every held one is handed again.
+    void settle_before_new_session();
+    void retry_held();
+    bool hand_to_store(const RecordedSession& recorded);
+    void store_current();
 
     std::unique_ptr<JournalSink> sink_;
     WriteFailures* failures_;
+    FinishedSessionStore* store_ = nullptr;
     std::vector<std::string> lines_;  // every line of the session being journalled
+    std::vector<RecordedSession> held_;
+    bool current_unstored_ = false;  // the journalled session's last hand-over failed
     bool active_ = false;
     bool behind_ = false;
 };

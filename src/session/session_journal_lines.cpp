@@ -113,8 +113,10 @@ class Fields {
 
 struct Encoder {
     std::string operator()(const JournalStart& s) const {
-        return Fields("start")
-            .add("discipline", s.discipline)
+        Fields fields("start");
+        if (!s.id.empty()) fields.add("id", s.id);
+        if (s.started > 0) fields.add("started", s.started);
+        return fields.add("discipline", s.discipline)
             .add("decimals", s.decimals)
             .add("shooter", s.shooter)
             .add("club", s.club)
@@ -137,6 +139,7 @@ struct Encoder {
             .add("score", s.score)
             .add("decimal", s.decimal_score)
             .add("inner", s.inner)
+            .add("kept_sighter", s.kept_sighter)
             .add("string", s.string)
             .add("time", s.time);
         if (s.raw) {
@@ -144,7 +147,12 @@ struct Encoder {
             fields.add("raw", std::to_string(r[0]) + "," + std::to_string(r[1]) + "," +
                                   std::to_string(r[2]) + "," + std::to_string(r[3]));
         }
-        return fields.add("temp", s.temp).add("target", s.target).line();
+        fields.add("temp", s.temp).add("target", s.target);
+        if (s.covariance) {
+            const auto& c = *s.covariance;
+            fields.add("cov", number(c[0]) + "," + number(c[1]) + "," + number(c[2]));
+        }
+        return fields.line();
     }
     std::string operator()(const JournalRemoval& r) const {
         return Fields("remove").add("n", r.number).line();
@@ -207,9 +215,26 @@ class Reader {
     bool ok_ = true;
 };
 
+// "xx,yy,xy": three numbers ("nan" where a term is unknown).
+std::optional<CovarianceRow> covariance_field(const std::string& text) {
+    CovarianceRow row{};
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t comma = i < 2 ? text.find(',', begin) : text.size();
+        if (comma == std::string::npos) return std::nullopt;
+        const std::string part = text.substr(begin, comma - begin);
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), row[i]);
+        if (error != std::errc() || end != part.data() + part.size()) return std::nullopt;
+        begin = comma + 1;
+    }
+    return row;
+}
+
 std::optional<JournalEvent> decode_event(std::string_view event, Reader& r) {
     if (event == "start") {
         JournalStart s;
+        if (r.has("id")) s.id = r.text("id");
+        if (r.has("started")) s.started = r.real("started");
         s.discipline = r.text("discipline");
         s.decimals = r.flag("decimals");
         s.shooter = r.text("shooter");
@@ -242,6 +267,9 @@ std::optional<JournalEvent> decode_event(std::string_view event, Reader& r) {
         s.score = r.real("score");
         s.decimal_score = r.real("decimal");
         s.inner = r.flag("inner");
+        // Journals written before sighters were kept mark only the uncounted ones.
+        s.kept_sighter =
+            r.has("kept_sighter") ? r.flag("kept_sighter") : s.kind == JournalShotKind::sighter;
         s.string = r.integer("string");
         s.time = r.real("time");
         if (r.has("raw")) {
@@ -263,6 +291,10 @@ std::optional<JournalEvent> decode_event(std::string_view event, Reader& r) {
         }
         s.temp = r.integer("temp");
         s.target = r.integer("target");
+        if (r.has("cov")) {
+            s.covariance = covariance_field(r.text("cov"));
+            if (!s.covariance) return std::nullopt;
+        }
         return s;
     }
     if (event == "remove") return JournalRemoval{r.integer("n")};

@@ -44,6 +44,7 @@ enum class Element {
     Total,
     InnerTens,
     Time,
+    TimeTitle,  // "TIME" over the time, "TIME LEFT" while a standalone match counts down
     // match phase elements
     StartSightersButton,   // big, centre
     AddShotButton,         // control area, column 1

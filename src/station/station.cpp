@@ -2,10 +2,14 @@
 
 #include <QTimer>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "calibration/calibration_launcher.h"
 #include "core/console.h"
 #include "core/data_dir.h"
+#include "history/history_database.h"
+#include "history/recorded_history.h"
 #include "match/phase_machine.h"
 #include "match/window_phases.h"
 #include "protocol/commands.h"
@@ -71,9 +75,13 @@ Station::Station(StationDevices devices, StationWindows& windows)
             devices_.serial_group_missing},
       tick_{*mw_,  devices_.factory, devices_.clock, devices_.scheduler,
             *this, nullptr,          nullptr,        {}},
+      intake_(tick_, [this] { return devices_.scheduler.pending(); }),
       range_link_(std::make_unique<RangeLink>(*mw_, devices_.ui_poster, this)) {
     devices_.scheduler.bind([this] {
-        if (!closing_) check_serial(tick_);
+        if (!closing_) intake_.run_tick();
+    });
+    mw_->target.notify_arrivals([this] {
+        if (!closing_) intake_.bytes_arrived();
     });
     if (devices_.opener != nullptr) {
         opener_ = devices_.opener;
@@ -88,9 +96,16 @@ Station::Station(StationDevices devices, StationWindows& windows)
                                            devices_.histogram, *opener_);
     journal_ = std::make_unique<SessionJournal>(
         journal_file_sink(mw_->settings.data_dir() / kJournalFileName), &mw_->write_failures);
+    history_ = std::make_unique<HistoryStore>(mw_->settings.data_dir() / kHistoryFileName);
+    journal_->set_store(history_.get());
+}
+
+const std::filesystem::path& Station::history_file() const {
+    return history_->file();
 }
 
 Station::~Station() {
+    mw_->target.notify_arrivals({});
     range_link_->stop();
     // The scheduler outlives the station: no tick may run into it afterwards.
     devices_.scheduler.cancel_tick();
@@ -142,21 +157,48 @@ void Station::connect_and_start_ticks() {
 
 void Station::offer_recorded_session() {
     const std::filesystem::path folder = mw_->settings.data_dir();
+    // Finished sessions that the history did not take before are handed to it again.
+    journal_->recover_history(read_journal_sessions(folder / kJournalFileName));
     auto recorded = read_journal(folder / kJournalFileName);
     if (!recorded || !recorded->resumable() || mw_->practise_window != nullptr) return;
     const JournalStart& start = recorded->start;
-    const std::string text = "An unfinished session was found:\n" + start.discipline + ", " +
-                             start.shooter + ", " + start.date + ", " +
-                             std::to_string(recorded->counted_shots()) + " shots.";
-    const auto choice = devices_.prompter.choose(
-        "Resuming a session", text, {"Resume", "Keep as archive, start fresh", "Discard"});
+    const std::string what = start.discipline + ", " + start.shooter + ", " + start.date + ", " +
+                             std::to_string(recorded->counted_shots()) + " shots";
+    const bool asked = unfinished_answer_ == UnfinishedSessionAnswer::ask;
+    // Answered on the command line, where nobody may be at the window: the console line says
+    // what was done and with which session.
+    const std::string unasked = asked ? std::string()
+                                      : std::string(" without asking (--unfinished-session=") +
+                                            unfinished_session_answer_name(unfinished_answer_) +
+                                            "): " + what;
+    std::optional<int> choice;
+    switch (unfinished_answer_) {
+        case UnfinishedSessionAnswer::ask:
+            // The log of a lane that hangs here says why.
+            console::line("Asking about the unfinished session (" + what +
+                          "); --unfinished-session answers it on a station nobody attends");
+            choice = devices_.prompter.choose(
+                "Resuming a session", "An unfinished session was found:\n" + what + ".",
+                {"Resume", "Keep as archive, start fresh", "Discard"});
+            break;
+        case UnfinishedSessionAnswer::resume:
+            choice = 0;
+            break;
+        case UnfinishedSessionAnswer::archive:
+            choice = 1;
+            break;
+        case UnfinishedSessionAnswer::discard:
+            choice = 2;
+            break;
+    }
     if (choice == 0) {
         resume_session(*recorded);
+        console::line("Unfinished session resumed" + unasked);
         return;
     }
     if (choice == 2) {
         journal_->finish_recorded(*recorded, SessionEnd::discarded);
-        console::line("Unfinished session discarded");
+        console::line("Unfinished session discarded" + unasked);
         return;
     }
     // Kept as an archive (also when the question was closed: nothing is lost that way).
@@ -164,14 +206,18 @@ void Station::offer_recorded_session() {
     try {
         write_npz(archive, recorded_archive(*recorded));
     } catch (const std::exception& e) {
-        // The session stays in the journal, so the question comes again on the next start.
-        console::printf("Unfinished session not archived: %s", e.what());
-        devices_.prompter.warning("Resuming a session",
-                                  std::string("The session could not be archived: ") + e.what());
+        // The session stays in the journal, so the question comes again on the next start. An
+        // unattended station is not stopped by a warning nobody would close.
+        console::line(std::string("Unfinished session not archived: ") + e.what() + unasked);
+        if (asked) {
+            devices_.prompter.warning(
+                "Resuming a session",
+                std::string("The session could not be archived: ") + e.what());
+        }
         return;
     }
     journal_->finish_recorded(*recorded, SessionEnd::archived);
-    console::printf("Unfinished session kept as %s", archive.string().c_str());
+    console::line("Unfinished session kept as " + archive.string() + unasked);
 }
 
 void Station::resume_session(const RecordedSession& recorded) {

@@ -5,6 +5,7 @@
 // the shutdown. The windows themselves are reached through StationWindows, so the start-up and
 // the operations run in tests without widgets.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "session/practice_opening.h"
 #include "session/station_shell.h"
 #include "station/shot_handler.h"
+#include "station/unfinished_session_answer.h"
+#include "target_link/arrival_intake.h"
 #include "target_link/target_link.h"
 #include "target_link/tick_context.h"
 #include "target_link/tick_hooks.h"
@@ -27,6 +30,7 @@ namespace halvik {
 
 class FileOpener;
 class HistogramRenderer;
+class HistoryStore;
 class RangeLink;
 struct RecordedSession;
 class SessionJournal;
@@ -87,8 +91,10 @@ class Station final : public StationShell,
     void start_window();
     void connect_and_start_ticks();
     // An unfinished session in the journal: the shooter resumes it, keeps it as an archive in
-    // the data directory and starts fresh, or discards it. Asked once, after the connection.
+    // the data directory and starts fresh, or discards it. Asked once, after the connection,
+    // unless the answer was given beforehand (one console line then says what was done).
     void offer_recorded_session();
+    void answer_unfinished_session(UnfinishedSessionAnswer answer) { unfinished_answer_ = answer; }
     bool connection_done() const { return connection_done_; }
 
     // --- buttons, keys and dialogs ---
@@ -126,6 +132,8 @@ class Station final : public StationShell,
     PollTick& tick() { return tick_; }
     RangeLink& range_link() { return *range_link_; }
     SessionJournal& journal() { return *journal_; }
+    // The shooter's history database, which the journal writes finished sessions into.
+    const std::filesystem::path& history_file() const;
     ShootingContext shooting_context();
     // Stops the tick chain while a maintenance exchange waits on the target; true when a tick
     // was pending (and so must be scheduled again afterwards). A hold taken inside a running
@@ -173,12 +181,15 @@ class Station final : public StationShell,
     FileOpener* opener_ = nullptr;
     TargetLink link_;
     PollTick tick_;
+    ArrivalIntake intake_;  // runs the ticks, and a frame poll as soon as bytes arrive
     std::unique_ptr<RangeLink> range_link_;
     std::unique_ptr<Services> services_;
+    std::unique_ptr<HistoryStore> history_;  // outlives the journal that hands it sessions
     std::unique_ptr<SessionJournal> journal_;
     std::shared_ptr<const RecordedSession> resuming_;  // for the window that opens next
     std::unique_ptr<MatchPhases> phases_;     // the start of a remote match, the match phases
     std::unique_ptr<QObject> timer_context_;  // the start-up's deferred step goes with us
+    UnfinishedSessionAnswer unfinished_answer_ = UnfinishedSessionAnswer::ask;
     bool connection_done_ = false;
     bool closing_ = false;
     // Results posted from network threads check this, so none reaches a station that is gone.

@@ -29,6 +29,8 @@ class PieceReader {
     }
     const std::vector<Bytes>& pieces() const { return pieces_; }
     std::size_t total() const { return total_; }
+    // Pieces read by the looks so far; a look that finds the line quiet adds none.
+    std::size_t count() const { return pieces_.size(); }
 
   private:
     SerialPort& port_;
@@ -52,20 +54,30 @@ std::optional<ReplyAmongFrames> judge(const PieceReader& reader, std::size_t rep
     return std::nullopt;
 }
 
+// The reply has come and nothing can still change that: the line stayed quiet for a whole
+// step after it, and the bytes read are the reply and whole frames. A frame still arriving
+// leaves a remainder, so its first bytes are never taken for the reply.
+bool reply_settled(const PieceReader& reader, std::size_t reply_size, std::size_t pieces_before,
+                   const std::optional<ReplyAmongFrames>& verdict) {
+    return verdict && verdict->outcome == ReplyOutcome::ANSWERED &&
+           reader.count() == pieces_before && reader.total() >= reply_size &&
+           (reader.total() - reply_size) % kShotFrameSize == 0;
+}
+
 // Pauses for the given time in short steps, reading after each; with stop_early, ends as soon
-// as the pieces so far show a disturbance and returns it.
+// as the pieces so far show a disturbance or a settled reply and returns that verdict.
 std::optional<ReplyAmongFrames> pause_reading(PieceReader& reader, Clock& clock, double seconds,
                                               std::size_t reply_size, bool stop_early) {
     for (double left = seconds; left > 0;) {
         const double step = std::min(kReadStep, left);
         clock.pause(step);
         left -= step;
+        const std::size_t pieces_before = reader.count();
         reader.look();
         if (stop_early) {
-            if (auto verdict = judge(reader, reply_size);
-                verdict && verdict->outcome == ReplyOutcome::DISTURBED) {
-                return verdict;
-            }
+            auto verdict = judge(reader, reply_size);
+            if (verdict && verdict->outcome == ReplyOutcome::DISTURBED) return verdict;
+            if (reply_settled(reader, reply_size, pieces_before, verdict)) return verdict;
         }
     }
     reader.look();
@@ -74,9 +86,9 @@ std::optional<ReplyAmongFrames> pause_reading(PieceReader& reader, Clock& clock,
 
 ReplyAmongFrames wait_for_reply(PieceReader& reader, Clock& clock, std::size_t reply_size,
                                 const ReplyWait& wait) {
-    // Until the wait is over only a disturbance ends it; the reply is judged after it.
-    if (auto disturbed = pause_reading(reader, clock, wait.wait_s, reply_size, true)) {
-        return *disturbed;
+    // The wait is the longest a reply may take: a disturbance or a settled reply ends it.
+    if (auto early = pause_reading(reader, clock, wait.wait_s, reply_size, true)) {
+        return *early;
     }
     if (auto verdict = judge(reader, reply_size)) return *verdict;
     for (int check = 0; check < wait.checks; ++check) {

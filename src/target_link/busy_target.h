@@ -14,8 +14,8 @@
 
 namespace halvik {
 
-// How long a query waits: wait_s, then up to checks more looks check_every_s apart (0: at
-// once, one after the other).
+// How long a query waits at most: wait_s, then up to checks more looks check_every_s apart (0:
+// at once, one after the other). A reply that has come and stands apart ends the wait early.
 struct ReplyWait {
     double wait_s = 2;
     int checks = 0;
@@ -42,7 +42,8 @@ std::optional<Bytes> find_reply_among_frames(const std::vector<Bytes>& pieces,
                                              std::size_t reply_size, bool& ambiguous);
 
 // Empties the input, sends the query and waits as told for its reply of reply_size bytes,
-// reading the line in short steps. A disturbed reply ends the wait early. Frames that came
+// reading the line in short steps. The reply ends the wait once the line has stayed quiet for
+// one step after it; a disturbed reply ends it too. Frames that came
 // are acknowledged with one "e" (the target takes it for the frame it sent last) and told on
 // the console.
 ReplyAmongFrames query_among_frames(SerialPort& port, Clock& clock, const Bytes& query,

@@ -20,6 +20,15 @@ QtSerialPort::QtSerialPort(const std::string& name, const PortSettings& settings
         port_->setStopBits(QSerialPort::OneStop);
         port_->setFlowControl(QSerialPort::NoFlowControl);
     }
+    // Queued: the port signals arrivals from inside its own blocking calls too, where the
+    // intake must not start (a write holds the write lock).
+    QObject::connect(
+        port_.get(), &QSerialPort::readyRead, port_.get(),
+        [this] {
+            // A copy: the notice may replace itself (the port is swapped during the intake).
+            if (const auto notice = arrival_notice_) notice();
+        },
+        Qt::QueuedConnection);
     if (!port_->open(QIODevice::ReadWrite)) {
         const std::string reason = port_->errorString().toStdString();
         if (port_->error() == QSerialPort::PermissionError) {
@@ -99,6 +108,10 @@ void QtSerialPort::reset_output_buffer() {
     require_open();
     port_->clear(QSerialPort::Output);
     check("emptying the output buffer");
+}
+
+void QtSerialPort::notify_arrivals(std::function<void()> notice) {
+    arrival_notice_ = std::move(notice);
 }
 
 void QtSerialPort::close() {

@@ -27,6 +27,7 @@ class QtSerialPort : public SerialPort {
     void reset_input_buffer() override;
     void reset_output_buffer() override;
     void close() override;
+    void notify_arrivals(std::function<void()> notice) override;
 
   private:
     void require_open() const;
@@ -38,6 +39,7 @@ class QtSerialPort : public SerialPort {
     std::string name_;
     int write_timeout_ms_;
     std::unique_ptr<QSerialPort> port_;
+    std::function<void()> arrival_notice_;
 };
 
 class QtSerialPortFactory : public SerialPortFactory {

@@ -86,7 +86,10 @@ void ShootingWindow::anchor_coach(Element which, QWidget& widget) {
 }
 
 void ShootingWindow::set_alert(Element which, bool alert) {
-    if (QWidget* widget = element(which)) widget->setStyleSheet(alert ? "color: red;" : "");
+    // Called on every tick: an unchanged style is not set again (that would restyle the label).
+    const QString style = alert ? "color: red;" : "";
+    QWidget* widget = element(which);
+    if (widget && widget->styleSheet() != style) widget->setStyleSheet(style);
 }
 
 void ShootingWindow::highlight_cell(int row, int column, bool highlighted) {

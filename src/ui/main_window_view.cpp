@@ -13,6 +13,7 @@
 #include "core/console.h"
 #include "station/entry_guard.h"
 #include "station/station.h"
+#include "ui/history_window.h"
 #include "ui/match_settings_dialog.h"
 #include "ui/practise_settings_dialog.h"
 #include "ui/settings_window.h"
@@ -106,10 +107,18 @@ QtMainWindowView::QtMainWindowView(Station& station, QWidget* parent)
     // Under the server frame, beside the buttons: a reset setting stays in view.
     warning_label_ = new QLabel("", this);
     warning_label_->setObjectName("warning_label");
-    warning_label_->setGeometry(405, 305, 230, 110);
+    warning_label_->setGeometry(405, 305, 230, 70);
     warning_label_->setWordWrap(true);
     warning_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     warning_label_->setStyleSheet("color: red;");
+
+    // The shooter's history, in the right column under the warnings.
+    auto* history = new QPushButton("HISTORY", this);
+    history->setObjectName("history_button");
+    history->setFont(helvetica(12));
+    history->setGeometry(440, 380, 160, 34);
+    connect(history, &QPushButton::clicked, this,
+            [this] { guarded("HISTORY", [this] { open_history_window(); }); });
 }
 
 QPushButton* QtMainWindowView::column_button(const char* text, int index) {
@@ -189,6 +198,12 @@ void QtMainWindowView::refresh_display() {
 void QtMainWindowView::open_practise_dialog() {
     auto* dialog = new Practise_settings(station_.mainwindow(), station_);
     dialog->show();
+}
+
+void QtMainWindowView::open_history_window() {
+    auto* window = new HistoryWindow(station_.history_file(),
+                                     station_.mainwindow().settings.shooter_name, this);
+    window->show();
 }
 
 void QtMainWindowView::open_settings_window() {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window as the user sees it: four buttons on the left, the "TARGET STATUS" box on
-// the right, the server frame under it when remote control is allowed, and the message line.
+// the right, the server frame under it when remote control is allowed, the HISTORY button,
+// and the message line.
 // It holds no rules: buttons, keys and closing go to the Station.
 
 #include <QWidget>
@@ -40,6 +41,8 @@ class QtMainWindowView : public QWidget, public MainWindowView {
     // The practice dialog ("PRACTISE", and "AMMUNITION TEST" after its settings change).
     void open_practise_dialog();
     void open_settings_window();
+    // The HISTORY window on the history file, at the current shooter.
+    void open_history_window();
 
     QLabel* info_label() const { return info_label_; }
     QLabel* target_label() const { return target_label_; }

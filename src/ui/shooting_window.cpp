@@ -249,10 +249,7 @@ void ShootingWindow::build(const WindowSetup& setup) {
     auto* time_box = new QFrame(boxes);
     time_box->setFrameStyle(QFrame::Box | QFrame::Raised);
     auto* time_layout = new QVBoxLayout(time_box);
-    auto* time_title = new QLabel("TIME", time_box);
-    time_title->setAlignment(Qt::AlignCenter);
-    set_point_size(time_title, bsize + 8);
-    time_layout->addWidget(time_title);
+    time_layout->addWidget(label(Element::TimeTitle, time_box, bsize + 8));
     time_layout->addWidget(label(Element::Time, time_box, bsize + 8));
     box_layout->addWidget(time_box);
 

@@ -41,7 +41,7 @@ struct Rig {
         }
         write_group_archive("group.npz", group, frames, truth.readings);
         write_distance_file("holes.csv", group);
-        cs.prompter.files = {"group.npz", "holes.csv"};
+        cs.prompter.opened_files = {"group.npz", "holes.csv"};
     }
 };
 
@@ -60,7 +60,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 }
 
 const Case kCases[] = {
-    {"missing_session_file", [](Rig& r) { r.cs.prompter.files = {"nowhere.npz"}; },
+    {"missing_session_file", [](Rig& r) { r.cs.prompter.opened_files = {"nowhere.npz"}; },
      "nowhere.npz: not a session archive: cannot open"},
     {"session_file_without_frames",
      [](Rig&) {
@@ -110,7 +110,7 @@ const Case kCases[] = {
                     "s;1;2;3;4;5\n1;0;10;10;12;15\n2;;0;30;14;11\n3;;;0;9;8\n4;;;;0;7\n5;;;;;0\n");
      },
      "do not form a triangle"},
-    {"every_typed_distance_cancelled", [](Rig& r) { r.cs.prompter.files = {"group.npz"}; },
+    {"every_typed_distance_cancelled", [](Rig& r) { r.cs.prompter.opened_files = {"group.npz"}; },
      "shots 1 and 2 are measured at the same place"},
     {"fit_fails_on_a_frame_without_crossing",
      [](Rig& r) {

@@ -18,48 +18,16 @@
 #include "reports/file_opener.h"
 #include "session/npz_writer.h"
 #include "session/session_fakes.h"
-#include "support/cancelling_prompter.h"
 #include "support/fake_serial_port.h"
+#include "support/scripted_prompter.h"
 #include "support/synthetic_frame.h"
 #include "target_link/target_link.h"
 
 namespace halvik::testing {
 
-// Answers file and number questions in order from queues (an empty queue answers "cancel") and
-// records every question.
-class QueuePrompter : public CancellingPrompter {
-  public:
-    void info(const std::string& title, const std::string& text) override {
-        asked.push_back(title + "|" + text);
-    }
-    void warning(const std::string& title, const std::string& text) override {
-        asked.push_back(title + "|" + text);
-    }
-    bool ok_cancel(const std::string&, const std::string&) override { return true; }
-    std::optional<double> ask_real(const std::string& title, const std::string& prompt, double,
-                                   double, double) override {
-        asked.push_back(title + "|" + prompt);
-        return next(reals);
-    }
-    std::optional<std::string> open_file(const std::string& title, const std::vector<FileFilter>&,
-                                         const std::string&) override {
-        asked.push_back(title);
-        return next(files);
-    }
-
-    std::deque<std::optional<std::string>> files;
-    std::deque<std::optional<double>> reals;
-    std::vector<std::string> asked;
-
-  private:
-    template <typename T>
-    static std::optional<T> next(std::deque<std::optional<T>>& queue) {
-        if (queue.empty()) return std::nullopt;
-        auto answer = queue.front();
-        queue.pop_front();
-        return answer;
-    }
-};
+// The two file questions as the scripted prompter records them: title and first pattern.
+inline const std::string kRawFileAsked = std::string(kRawFileQuestion) + "|*.npz";
+inline const std::string kDistanceFileAsked = std::string(kDistanceFileQuestion) + "|*.csv";
 
 class RecordingOpener : public FileOpener {
   public:
@@ -194,7 +162,7 @@ struct CalibrationStation {
     FakeStation station;
     FakeSerialPortFactory factory;
     TargetLink link;
-    QueuePrompter prompter;
+    ScriptedPrompter prompter;
     RecordingOpener opener;
     std::vector<Bytes> received;  // every write to the target's port, in order
 };

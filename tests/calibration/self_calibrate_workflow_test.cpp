@@ -95,7 +95,7 @@ struct GroupOnDisk {
         cs.station.main.target.f = truth.f;
         write_group_archive("group.npz", group, frames_of(truth, group), truth.readings);
         write_distance_file("holes.csv", group);
-        cs.prompter.files = {"group.npz", "holes.csv"};
+        cs.prompter.opened_files = {"group.npz", "holes.csv"};
     }
 };
 
@@ -105,8 +105,8 @@ TEST(SelfCalibrationWorkflow, recovers_speed_and_group_uploads_reports_and_repla
     ConsoleCapture console;
     const self_calibrate cal(g.cs.io(&window), "all");
 
-    EXPECT_EQ(g.cs.prompter.asked,
-              (std::vector<std::string>{kRawFileQuestion, kDistanceFileQuestion}));
+    EXPECT_EQ(g.cs.prompter.asked, (std::vector<std::string>{kRawFileAsked, kDistanceFileAsked}));
+    EXPECT_TRUE(g.cs.prompter.shown.empty());
     EXPECT_TRUE(console.contains("using tight limits"));
     // The microphones are off enough to need the self-deviation fit first.
     EXPECT_GT(cal.initial_self_deviation, 0.2);
@@ -167,8 +167,8 @@ TEST(SelfCalibrationWorkflow, four_typed_shots_ask_the_six_distances_pair_by_pai
     group.resize(4);
     cs.station.main.target.f = truth.f;
     write_group_archive("four.npz", group, frames_of(truth, group), truth.readings);
-    cs.prompter.files = {"four.npz", std::nullopt};
-    std::vector<std::string> expected{kRawFileQuestion, kDistanceFileQuestion};
+    cs.prompter.opened_files = {"four.npz", std::nullopt};
+    std::vector<std::string> expected{kRawFileAsked, kDistanceFileAsked};
     const std::pair<int, int> pairs[] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
     for (const auto& [a, b] : pairs) {
         const Point& p = group[static_cast<std::size_t>(a - 1)];
@@ -180,6 +180,7 @@ TEST(SelfCalibrationWorkflow, four_typed_shots_ask_the_six_distances_pair_by_pai
     FakeWindow& window = cs.station.open_window();
     const self_calibrate cal(cs.io(&window), "all");
     EXPECT_EQ(cs.prompter.asked, expected);
+    EXPECT_TRUE(cs.prompter.shown.empty());
     // Each answer went to its own pair: the rebuilt group has the holes' distances (newest
     // first, as the frames). A rebuilt hole carries the rounding of several 0.1 mm answers;
     // two answers swapped would be off by centimetres here.
@@ -299,7 +300,7 @@ TEST(SelfCalibrationWorkflow, key_c_calibrates_the_live_session_with_typed_dista
     const TrueTarget truth = target_needing_both_fits();
     const auto group = firing_order_group();
     const auto frames = frames_of(truth, group);
-    cs.prompter.files = {std::nullopt, std::nullopt};
+    cs.prompter.opened_files = {std::nullopt, std::nullopt};
     for (std::size_t a = 0; a < group.size(); ++a) {
         for (std::size_t b = a + 1; b < group.size(); ++b) {
             const double d = std::hypot(group[a].x - group[b].x, group[a].y - group[b].y);
@@ -322,7 +323,7 @@ TEST(SelfCalibrationWorkflow, key_c_calibrates_the_live_session_with_typed_dista
 
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "shot_data.npz"));
     EXPECT_EQ(live.calibrating_labels, 1);
-    std::vector<std::string> expected{kRawFileQuestion, kDistanceFileQuestion};
+    std::vector<std::string> expected{kRawFileAsked, kDistanceFileAsked};
     for (int a = 1; a <= 5; ++a) {
         for (int b = a + 1; b <= 5; ++b) {
             expected.push_back("Manual shot enter|Enter distance between shots " +
@@ -330,6 +331,7 @@ TEST(SelfCalibrationWorkflow, key_c_calibrates_the_live_session_with_typed_dista
         }
     }
     EXPECT_EQ(cs.prompter.asked, expected);
+    EXPECT_TRUE(cs.prompter.shown.empty());
     ASSERT_TRUE(launcher.autocal);
     EXPECT_NEAR(cs.station.main.target.calibration().v, truth.cal.v, 0.5);
     EXPECT_EQ(cs.upload_writes(), upload_of(cs.station.main.target.calibration()));

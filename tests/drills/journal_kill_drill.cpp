@@ -72,7 +72,8 @@ int drill(const std::filesystem::path& data_dir, unsigned seed) {
     mw.target.connection_status = true;
 
     VirtualClock clock(1773489600.0);
-    QueuePrompter prompter;
+    ScriptedPrompter prompter;
+    prompter.choices.otherwise = 0;  // a choice unscripted: the first answer
     DrillShell shell;
     RecordingView view;
     SessionJournal journal(journal_file_sink(data_dir / kJournalFileName), &mw.write_failures);

@@ -3,6 +3,7 @@
 // the station's Qt serial port. The clock is real with its pauses shortened, so that the
 // pipeline's 0.1 s and the intake's waits cost next to nothing.
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -47,14 +48,31 @@ class IntakeOnPty : public LinkOnPty {
     bool bytes_arrived(std::size_t n) {
         return eventually([&] { return mw.target.shared_port()->bytes_waiting() >= n; });
     }
+    // Waits until the target has read everything the station wrote so far, for checks that the
+    // station sent nothing more: a byte the firmware ignores follows it through the line, which
+    // keeps order, and is taken off the target's record once it has arrived.
+    bool target_read_all_sent() {
+        constexpr std::uint8_t kIgnored = 0x7F;
+        const std::string note = "unknown 7F";
+        mw.target.shared_port()->send(Bytes{kIgnored});
+        const bool arrived = eventually([&] {
+            return target->with([&](sim::FirmwareModel& m) {
+                if (m.received.empty() || m.received.back() != note) return false;
+                m.received.pop_back();
+                return true;
+            });
+        });
+        return arrived;
+    }
     // Polls until the window has `count` shots (or misses) or the time runs out.
-    bool poll_until(std::function<bool()> done, double timeout_s = 2.0) {
+    bool poll_until(std::function<bool()> done,
+                    std::chrono::milliseconds limit = std::chrono::seconds(2)) {
         return eventually(
             [&] {
                 check_single_target(tick);
                 return done();
             },
-            timeout_s);
+            limit);
     }
 
     std::unique_ptr<sim::TargetSim> target;

@@ -13,8 +13,6 @@ namespace {
 class IntakeFrames : public IntakeOnPty {
   protected:
     void SetUp() override { connect(20); }
-    // Lets anything in flight arrive, for checks that something did not happen.
-    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
 };
 
 TEST_F(IntakeFrames, frames_are_discarded_with_acknowledge_or_processed_by_state) {
@@ -46,7 +44,7 @@ TEST_F(IntakeFrames, frames_are_discarded_with_acknowledge_or_processed_by_state
         }
         EXPECT_EQ(mw.target.main_window_shots, abandoned_before + (c.expect == abandoned ? 1 : 0));
     }
-    settle();
+    ASSERT_TRUE(target_read_all_sent());
     EXPECT_EQ(target->count("e"), acks);
 }
 
@@ -102,7 +100,7 @@ TEST_F(IntakeFrames, garbage_is_emptied_without_acknowledge) {
     EXPECT_NEAR(fast_clock.nominal_total, 3.5, 1e-6);
     EXPECT_EQ(mw.target.shared_port()->bytes_waiting(), 0u);
 
-    settle();
+    ASSERT_TRUE(target_read_all_sent());
     EXPECT_EQ(target->count("e"), 0);
     EXPECT_TRUE(window.shots.empty());
 }
@@ -114,7 +112,7 @@ TEST_F(IntakeFrames, two_frames_together_keep_only_the_newer) {
     ASSERT_EQ(window.shots.size(), 1u);
     EXPECT_NEAR(window.shots[0].x, 33, 0.1);
     EXPECT_NEAR(window.shots[0].y, 44, 0.1);
-    settle();
+    ASSERT_TRUE(target_read_all_sent());
     EXPECT_EQ(target->count("e"), 1);
 }
 

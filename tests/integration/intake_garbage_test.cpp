@@ -14,6 +14,8 @@
 namespace halvik::testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 struct Position {
     double x, y;
 };
@@ -56,7 +58,7 @@ TEST_F(IntakeGarbage, double_frames_lose_no_shot) {
         fired.push_back({x, 10});
         fired.push_back({x + 5, -10});
         target->two_frames(x, 10, x + 5, -10);
-        ASSERT_TRUE(poll_until([&] { return window.shots.size() == fired.size(); }, 5.0)) << i;
+        ASSERT_TRUE(poll_until([&] { return window.shots.size() == fired.size(); }, 5s)) << i;
         // The next pair only once the last acknowledge has reached the target: a firmware
         // that sends two frames at once while one still waits would take that "e" (which
         // names no frame) for the newest and lose the other.
@@ -78,7 +80,7 @@ TEST_F(IntakeGarbage, shots_behind_random_bytes_lose_no_shot) {
         for (auto& b : noise) b = static_cast<std::uint8_t>(any_byte(random));
         target->raw(noise);
         fire(place(random), place(random));
-        ASSERT_TRUE(poll_until([&] { return window.shots.size() == fired.size(); }, 5.0)) << i;
+        ASSERT_TRUE(poll_until([&] { return window.shots.size() == fired.size(); }, 5s)) << i;
     }
     expect_each_fired_shot_once();
 }
@@ -90,10 +92,10 @@ TEST_F(IntakeGarbage, shots_faster_than_the_tick_and_a_long_burst_lose_no_shot) 
             std::this_thread::sleep_for(std::chrono::microseconds(250));
         }
     });
-    EXPECT_TRUE(poll_until([&] { return window.shots.size() >= 40; }, 20.0));
+    EXPECT_TRUE(poll_until([&] { return window.shots.size() >= 40; }, 20s));
     shooter.join();
     for (int i = 0; i < 1000; ++i) fire(-50 + 0.1 * i, -20);
-    EXPECT_TRUE(poll_until([&] { return window.shots.size() >= fired.size(); }, 60.0));
+    EXPECT_TRUE(poll_until([&] { return window.shots.size() >= fired.size(); }, 60s));
     expect_each_fired_shot_once();
 }
 
@@ -103,10 +105,12 @@ TEST_F(IntakeGarbage, a_resend_after_a_lost_acknowledge_is_dropped_as_a_repeat) 
     ASSERT_TRUE(poll_until([&] { return window.shots.size() == 1; }));
     ASSERT_TRUE(poll_until([&] { return console.contains("Abandon dublicate shot"); }));
     ASSERT_TRUE(eventually([&] { return nothing_undelivered(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    check_single_target(tick);
+    // The next shot is the marker: frames keep their order on the line, so a resend still on
+    // its way is read before it.
+    fire(-30, 20);
+    ASSERT_TRUE(poll_until([&] { return window.shots.size() >= 2; }));
     expect_each_fired_shot_once();
-    EXPECT_EQ(mw.target.received_shots_counter, 1);
+    EXPECT_EQ(mw.target.received_shots_counter, 2);  // the shot and the marker, no resend
 }
 
 }  // namespace

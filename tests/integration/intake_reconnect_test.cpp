@@ -1,8 +1,6 @@
 // A target that drops off the link during a session: the ticks count serial errors, reopen the
 // port by name when the device is back, and the next shot is located as before.
 
-#include <chrono>
-#include <thread>
 #include <tuple>
 
 #include "intake_fixture.h"
@@ -102,7 +100,7 @@ TEST_F(IntakeReconnect, a_reconnect_in_the_main_window_sends_nothing) {
         check_serial(tick);
         return mw.target.connection_status;
     }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_TRUE(target_read_all_sent());
     EXPECT_TRUE(target->received().empty());
 }
 

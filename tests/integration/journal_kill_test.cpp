@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/built_executable.h"
+#include "support/eventually.h"
 #include "support/temp_data_dir.h"
 
 extern char** environ;
@@ -27,13 +29,7 @@ namespace halvik::testing {
 namespace {
 
 std::filesystem::path drill_executable() {
-    std::filesystem::path build;
-    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
-        build = dir;
-    } else {
-        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-    }
-    return build / "tests" / "journal-kill-drill";
+    return built_executable("tests/journal-kill-drill");
 }
 
 std::string file_text(const std::filesystem::path& file) {
@@ -101,23 +97,20 @@ TEST(JournalKill, fifty_kills_at_random_moments_lose_no_shown_shot_and_repeat_no
         const pid_t pid = spawn_drill(dir.data_dir(), 100U + static_cast<unsigned>(round), output);
         ASSERT_GT(pid, 0);
         const bool early = round < kRounds && coin(random) == 0;
-        const auto started = std::chrono::steady_clock::now();
         if (early) {
             std::this_thread::sleep_for(std::chrono::milliseconds(after_ready_ms(random)));
         } else {
             // Shooting has begun once a shot is shown after "ready": on a loaded machine the
             // first shot can take longer than the random delay below.
-            for (;;) {
-                const std::string text = file_text(output);
-                const auto ready = text.find("ready\n");
-                if (ready != std::string::npos &&
-                    text.find("\nshot ", ready) != std::string::npos) {
-                    break;
-                }
-                ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20))
-                    << "round " << round << " never shot";
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            }
+            const bool shooting = eventually(
+                [&] {
+                    const std::string text = file_text(output);
+                    const auto ready = text.find("ready\n");
+                    return ready != std::string::npos &&
+                           text.find("\nshot ", ready) != std::string::npos;
+                },
+                std::chrono::seconds(20));
+            ASSERT_TRUE(shooting) << "round " << round << " never shot";
             std::this_thread::sleep_for(std::chrono::milliseconds(after_ready_ms(random)));
         }
         ASSERT_EQ(::kill(pid, SIGKILL), 0);

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "link_fixture.h"
 #include "protocol/calibration_block.h"
 #include "protocol/commands.h"
@@ -50,6 +47,45 @@ TEST_F(LinkDiscovery, last_port_is_probed_then_version_and_calibration_are_read)
     EXPECT_EQ(target->received(), (std::vector<std::string>{"e", "q", "e", "b 99", "g", "c"}));
 }
 
+// The waits for the probe's answer, the version and the calibration end when the reply has
+// come; a target that answers late still gets the whole waits. The clock runs ten times
+// faster than nominal, so a delay of 0.1 s is 1 s of the protocol's time.
+TEST_F(LinkDiscovery, a_prompt_target_connects_at_once_and_a_late_one_within_the_waits) {
+    const struct {
+        const char* what;
+        double answer_delay_s;
+        double nominal_low, nominal_high;
+    } cases[] = {
+        // The 5 s of pauses that wait for no reply, and three short reads (a loaded machine
+        // may stretch them; the full waits would take 11 s).
+        {"answers at once", 0, 5.0, 7.0},
+        // Each of the three replies 1 s late, inside its 2 s wait.
+        {"answers late", 0.1, 5.0 + 3 * 1.0, 5.0 + 3 * 2.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto target = make_target("target");
+        target->with([&](sim::FirmwareModel& m) {
+            m.firmware_version = 1500;
+            m.failures.answer_delay_s = c.answer_delay_s;
+        });
+        write_last_port(dir.data_dir(), target->path());
+        mw.settings.calibrated = false;
+        mw.target.fw_version = 0;
+        clock.nominal_total = 0;
+
+        open_serial(link);
+
+        EXPECT_TRUE(mw.target.connection_status);
+        EXPECT_EQ(mw.target.fw_version, 1500);
+        EXPECT_TRUE(mw.settings.calibrated);
+        EXPECT_EQ(target->received(), (std::vector<std::string>{"e", "q", "e", "b 120", "g", "c"}));
+        EXPECT_GE(clock.nominal_total, c.nominal_low);
+        EXPECT_LE(clock.nominal_total, c.nominal_high);
+        close_target_ports(mw);
+    }
+}
+
 // A target that still has a window open from an earlier run sends a frame every second or
 // faster; its frames around the replies must not hide it, spoil its version or pass for an
 // implausible calibration, which would overwrite the target's own with the defaults. The
@@ -78,7 +114,10 @@ TEST_F(LinkDiscovery, a_busy_target_is_connected_with_its_version_and_calibratio
             write_last_port(dir.data_dir(), target->path());
             mw.settings.calibrated = false;
             mw.target.fw_version = 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // frames are flowing
+            // Frames are flowing: sent, and sent again for want of an acknowledge.
+            ASSERT_TRUE(eventually([&] {
+                return target->with([](sim::FirmwareModel& m) { return m.resends >= 2; });
+            }));
 
             try_open_serial(link);
 

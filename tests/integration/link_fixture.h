@@ -12,29 +12,14 @@
 
 #include "core/main_window.h"
 #include "support/console_capture.h"
+#include "support/eventually.h"
+#include "support/shortened_clock.h"
 #include "support/temp_data_dir.h"
 #include "target_link/qt_serial_port.h"
 #include "target_link/target_link.h"
 #include "target_sim.h"
 
 namespace halvik::testing {
-
-class ShortenedClock : public Clock {
-  public:
-    explicit ShortenedClock(double factor) : factor_(factor) {}
-    double now() override {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-    void pause(double seconds) override {
-        nominal_total += seconds;
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds / factor_));
-    }
-    double nominal_total = 0;  // what the protocol asked for
-
-  private:
-    double factor_;
-};
 
 class LinkOnPty : public ::testing::Test {
   protected:
@@ -60,19 +45,5 @@ class LinkOnPty : public ::testing::Test {
                         return listed_ports;
                     }};
 };
-
-// Waits until the condition holds or the time runs out; true when it held.
-template <class Condition>
-bool eventually(Condition condition, double timeout_s = 2.0) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 }  // namespace halvik::testing

@@ -9,6 +9,7 @@
 
 #include "pty_endpoint.h"
 #include "support/console_capture.h"
+#include "support/eventually.h"
 #include "target_link/qt_clock.h"
 #include "target_link/qt_serial_port.h"
 
@@ -24,22 +25,17 @@ TEST(QtPortOnPty, reads_return_at_once_with_what_has_arrived) {
     EXPECT_EQ(port->bytes_waiting(), 0u);
     EXPECT_TRUE(port->read(10).empty());
     device.write(Bytes{1, 2, 3});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (port->bytes_waiting() < 3 && std::chrono::steady_clock::now() < deadline) {
-    }
+    EXPECT_TRUE(eventually([&] { return port->bytes_waiting() >= 3; }));
     EXPECT_EQ(port->read(10), (Bytes{1, 2, 3}));
 
     device.write(Bytes{4, 5});
-    while (port->bytes_waiting() < 2 && std::chrono::steady_clock::now() < deadline) {
-    }
+    EXPECT_TRUE(eventually([&] { return port->bytes_waiting() >= 2; }));
     port->reset_input_buffer();
     EXPECT_EQ(port->bytes_waiting(), 0u);
 
     port->send(Bytes{'q'});
     Bytes echoed;
-    while (echoed.empty() && std::chrono::steady_clock::now() < deadline) {
-        echoed = device.read_available(10);
-    }
+    EXPECT_TRUE(eventually([&] { return !(echoed = device.read_available(10)).empty(); }));
     EXPECT_EQ(echoed, Bytes{'q'});
 }
 

@@ -13,18 +13,15 @@
 
 #include "link_fixture.h"
 #include "protocol/commands.h"
+#include "support/built_executable.h"
 
 namespace halvik::testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 std::filesystem::path sim_executable() {
-    std::filesystem::path build;
-    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
-        build = dir;
-    } else {
-        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-    }
-    return build / "tools" / "target-sim" / "halvik-target-sim";
+    return built_executable("tools/target-sim/halvik-target-sim");
 }
 
 std::string file_text(const std::filesystem::path& file) {
@@ -50,7 +47,7 @@ TEST_F(SimExecutable, answers_on_its_link_and_obeys_its_standard_input) {
         std::fflush(control);
     };
 
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(path_file); }, 10.0));
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(path_file); }, 10s));
     EXPECT_EQ(file_text(path_file), link_path.string() + "\n");
     auto port = factory.open(link_path.string(), PortSettings{});
     port->send(version_command());

@@ -327,7 +327,12 @@ TEST_F(VirtualTargetOnPty, automatic_groups_start_when_a_window_opens) {
     sim::TargetSim target(options);
     target.start();
     auto port = factory.open(target.path(), PortSettings{});
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Past three intervals on the target's clock, a probe's answer follows whatever the target
+    // sent before it through the line.
+    ASSERT_TRUE(eventually([&] { return target.now() > 3 * options.auto_interval_s; }));
+    port->send(Bytes{'q'});
+    ASSERT_TRUE(eventually([&] { return port->bytes_waiting() >= 1; }));
+    EXPECT_EQ(port->read(1), Bytes{sim::kProbeAnswer});
     EXPECT_EQ(port->bytes_waiting(), 0u);  // no window, no shots
 
     port->send(Bytes{'x'});

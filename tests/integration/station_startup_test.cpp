@@ -7,7 +7,6 @@
 #include "link_fixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include "station/qt_devices.h"
 #include "station/station.h"
 #include "target_link/last_port_file.h"
@@ -17,20 +16,10 @@
 namespace halvik::testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 class StationOnTarget : public ::testing::Test {
   protected:
-    // Runs the event loop (the ticks) until the condition holds or the time runs out.
-    template <class Condition>
-    bool run_until(Condition condition, int timeout_ms = 5000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > timeout_ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
-
     TempDataDir dir;
     ConsoleCapture console;
     ShortenedClock clock{20};
@@ -66,7 +55,7 @@ TEST_F(StationOnTarget, connects_through_the_last_port_and_reads_version_and_cal
                     windows);
     station.start();
     EXPECT_EQ(windows.view.info_labels, std::vector<std::string>{"Connecting on yellow"});
-    ASSERT_TRUE(run_until([&] { return station.connection_done(); }, 20000));
+    ASSERT_TRUE(eventually([&] { return station.connection_done(); }, 20s, run_events));
 
     MainWindow& mw = station.mainwindow();
     EXPECT_EQ(windows.view.info_labels.back(), "Connected on green");
@@ -86,7 +75,7 @@ TEST_F(StationOnTarget, connects_through_the_last_port_and_reads_version_and_cal
     // The first tick follows; in the main window a shot is discarded, counted and acknowledged.
     target.clear_received();
     target.shot(12.0, -30.0);
-    EXPECT_TRUE(run_until([&] { return mw.target.main_window_shots == 1; }));
+    EXPECT_TRUE(eventually([&] { return mw.target.main_window_shots == 1; }, 5s, run_events));
     EXPECT_TRUE(target.wait_for("e", 1, 2.0));
 
     station.on_closing();

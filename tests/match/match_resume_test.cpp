@@ -66,6 +66,32 @@ TEST(MatchResume, standalone_match_comes_back_in_its_phase_with_the_clock_stoppe
     EXPECT_EQ(read_journal(before.file())->counted_shots(), 5);
 }
 
+// The match's sighting shots are wiped from the session when the match starts; the coach's
+// view keeps them (less one removed), and a resume brings them back for key "S", uncounted.
+TEST(MatchResume, the_sighters_of_the_match_are_kept_across_a_resume) {
+    JournalledMatch before;
+    before.open_standalone("AIRPISTOL 60 shots - 1h 15min");
+    before.press(Button::StartSighters);
+    for (const double x : {2.0, -3.0, 4.5, 6.0}) before.shot(x, 1.5);
+    before.prompter.texts = {std::string("2")};
+    before.window().on_key("X");  // a removed sighter is not kept either
+    before.press(Button::EndSighters);
+    before.press(Button::StartMatch);
+    before.shots(2);
+    const ShotList sighters = before.window().kept_sighters();
+    ASSERT_EQ(sighters.size(), 3U);
+    for (const auto& shot : sighters) EXPECT_GT(shot[0], 0) << "the removed one at x -3";
+
+    JournalledMatch after(before.file());
+    after.resume_from(before.file());
+    EXPECT_EQ(after.window().kept_sighters(), sighters);
+    EXPECT_EQ(after.counted(), 2);
+    after.window().on_key("S");
+    EXPECT_TRUE(after.window().sighters_view());
+    EXPECT_TRUE(after.view().shown(Element::SighterMark));
+    EXPECT_EQ(after.counted(), 2);  // shown, never counted
+}
+
 TEST(MatchResume, range_master_match_comes_back_with_every_shot_for_send_all_shots) {
     JournalledMatch before;
     before.remote_match_running("airpistol", 10);

@@ -319,7 +319,7 @@ TEST(StandaloneMatchOnTheWire, each_added_shot_ends_the_match_one_shot_later) {
         for (int shots = 6; shots <= last; ++shots) {
             warnings.push_back("Adding shot|Match shots now:" + std::to_string(shots));
         }
-        EXPECT_EQ(station.prompter.messages, warnings);
+        EXPECT_EQ(station.prompter.shown, warnings);
         while (station.counted() < last - 1) {
             station.shot();
             ASSERT_EQ(station.status(), AppStatus::MATCH) << "after shot " << station.counted();

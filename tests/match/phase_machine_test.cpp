@@ -129,7 +129,7 @@ TEST(StandaloneMatch, shot_count_ends_the_match_and_added_shots_extend_it) {
     station.open_and_start_match();
     station.press(Button::AddShot);
     EXPECT_EQ(station.main.settings.match_shots, 4);
-    EXPECT_EQ(station.prompter.messages.back(), "Adding shot|Match shots now:4");
+    EXPECT_EQ(station.prompter.shown.back(), "Adding shot|Match shots now:4");
 
     for (int i = 0; i < 3; ++i) station.shoot(9.5);
     EXPECT_EQ(station.status(), AppStatus::MATCH);

@@ -34,8 +34,9 @@ TEST(ListenerSecondConnection, is_served_while_a_message_is_read_and_both_apply_
     // The first master keeps its message open: the listener is inside its receive loop.
     int first = -1;
     ASSERT_TRUE(testing::eventually([&] { return (first = testing::connect_to(port)) >= 0; }));
-    testing::send_all(first, "3\nhalt\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string open_text = "3\nhalt\n";
+    testing::send_all(first, open_text);
+    ASSERT_TRUE(testing::eventually([&] { return link.open_message_bytes() >= open_text.size(); }));
 
     const int second = testing::connect_to(port);
     ASSERT_GE(second, 0) << "a second connection was refused while the first is being read";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -25,6 +26,35 @@ class SharedLan : public testing::ListenerStation {
   protected:
     // Whatever the station sends to the other host arrives here: the same port, its address.
     testing::TestMaster intruder{kIntruderHost, master.port()};
+
+    // The master's answers once every datagram sent so far has been answered and its answer
+    // taken in. The listener answers each datagram before it reads the next, so a datagram from
+    // the other host, answered to it, comes after them; a connection of the test's own then
+    // waits at the master behind the station's.
+    std::size_t answers_once_all_are_in() {
+        const std::size_t to_other = intruder.messages().size();
+        testing::send_datagram_from(kIntruderHost, mw->settings.broadcast_port, "marker");
+        EXPECT_TRUE(intruder.wait_for(to_other + 1));
+        const int fd = testing::connect_from(kMasterHost, master.port());
+        testing::send_all(fd, kMarker);
+        ::close(fd);
+        ++markers_;
+        EXPECT_TRUE(testing::eventually([&] {
+            const auto all = master.messages();
+            return std::count(all.begin(), all.end(), kMarker) == markers_;
+        }));
+        return answers();
+    }
+    // What the master took in from the station.
+    std::size_t answers() {
+        const auto all = master.messages();
+        return static_cast<std::size_t>(std::count_if(
+            all.begin(), all.end(), [](const std::string& m) { return m != kMarker; }));
+    }
+
+  private:
+    static constexpr const char* kMarker = "the test's own connection";
+    std::ptrdiff_t markers_ = 0;
 };
 
 // Whether the station still holds the connection open (no close, no reset).
@@ -190,14 +220,12 @@ TEST_F(SharedLan, a_second_ping_right_after_the_first_is_answered_too) {
         testing::send_datagram(mw->settings.broadcast_port, "ping");
         return master.wait_for(1, 20ms);
     }));
-    std::this_thread::sleep_for(200ms);  // the answers to any repeated readiness ping
-    const std::size_t before = master.messages().size();
+    const std::size_t before = answers_once_all_are_in();  // any repeated readiness ping's
     testing::send_datagram(mw->settings.broadcast_port, "ping");
     std::this_thread::sleep_for(1ms);
     testing::send_datagram(mw->settings.broadcast_port, "ping");
-    EXPECT_TRUE(master.wait_for(before + 2));
-    std::this_thread::sleep_for(100ms);  // and no more than two
-    EXPECT_EQ(master.messages().size(), before + 2);
+    EXPECT_TRUE(testing::eventually([&] { return answers() >= before + 2; }));
+    EXPECT_EQ(answers_once_all_are_in(), before + 2);  // and no more than two
 }
 
 }  // namespace

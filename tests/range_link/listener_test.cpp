@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -47,8 +49,11 @@ TEST_F(Listener, message_is_handled_at_message_end_or_when_the_master_closes) {
     ASSERT_TRUE(master.wait_for(2));
 
     // A line feed after "message end": the text does not end in it, so only the close counts.
-    const int fd = open_and_send("3\nreset\nmessage end\n");
-    std::this_thread::sleep_for(200ms);
+    const std::string open_text = "3\nreset\nmessage end\n";
+    const std::size_t read_before = link->open_message_bytes();
+    const int fd = open_and_send(open_text);
+    ASSERT_TRUE(testing::eventually(
+        [&] { return link->open_message_bytes() >= read_before + open_text.size(); }));
     EXPECT_EQ(mw->listener_command.load(), ListenerCommand::CONTINUE);
     ::close(fd);
     EXPECT_TRUE(slot_becomes(ListenerCommand::RESET));
@@ -202,6 +207,23 @@ struct StuckMaster {
         for (int fd : fillers) ::close(fd);
         ::close(listen_fd);
     }
+    // The IPv4 TCP sockets of this machine whose far end is this master's port (Linux).
+    int connections_to_it() const {
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        std::getline(table, line);  // the heading
+        int n = 0;
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote;
+            fields >> slot >> local >> remote;
+            const auto colon = remote.find(':');
+            if (colon != std::string::npos &&
+                std::stoi(remote.substr(colon + 1), nullptr, 16) == port)
+                ++n;
+        }
+        return n;
+    }
     int listen_fd = -1;
     int port = 0;
     std::vector<int> fillers;
@@ -216,11 +238,14 @@ TEST_F(Listener, stopping_interrupts_a_reply_that_cannot_connect) {
     link->set_master_address("127.0.0.1");
 
     std::atomic<bool> handled{false};
+    const int connections_before = stuck.connections_to_it();
     std::thread handler([&] {
         handle_message(*link, "3\nping\nmessage end");
         handled = true;
     });
-    std::this_thread::sleep_for(300ms);
+    // The call-in's connection exists: the station has begun to connect.
+    EXPECT_TRUE(
+        testing::eventually([&] { return stuck.connections_to_it() > connections_before; }));
     EXPECT_FALSE(handled.load());  // the call-in is still connecting
     link->stop();
     EXPECT_TRUE(testing::eventually([&] { return handled.load(); }, 3000ms));

@@ -22,6 +22,7 @@
 #include "core/settings_data.h"
 #include "core/shot_snapshot.h"
 #include "range_link/ui_poster.h"
+#include "support/eventually.h"
 
 namespace halvik::testing {
 
@@ -173,16 +174,13 @@ inline void send_all(int fd, const std::string& text) {
 // Sends a whole command to the station and closes, retrying while the station's listening
 // socket is not open yet (the listener is starting).
 inline bool send_command(int port, const std::string& text) {
-    for (int attempt = 0; attempt < 400; ++attempt) {
+    return eventually([&] {
         const int fd = connect_to(port);
-        if (fd >= 0) {
-            send_all(fd, text);
-            ::close(fd);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+        if (fd < 0) return false;
+        send_all(fd, text);
+        ::close(fd);
+        return true;
+    });
 }
 
 inline void send_datagram(int port, const std::string& text) {
@@ -194,17 +192,6 @@ inline void send_datagram(int port, const std::string& text) {
     ::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&address),
              sizeof address);
     ::close(fd);
-}
-
-// Waits until pred holds or the time runs out; returns pred().
-template <typename Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return pred();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 // The range master's receiving side: accepts connections on host (127.0.0.1 unless told) at

@@ -7,9 +7,9 @@
 #include <QImage>
 #include <cstdlib>
 
-#include "pdf_probe.h"
 #include "report_fixtures.h"
 #include "support/console_capture.h"
+#include "support/pdf_probe.h"
 #include "support/temp_data_dir.h"
 
 namespace halvik {

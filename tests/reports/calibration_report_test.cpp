@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "pdf_probe.h"
 #include "report_fixtures.h"
 #include "reports/pdf_document.h"
+#include "support/pdf_probe.h"
 #include "support/temp_data_dir.h"
 
 namespace halvik {

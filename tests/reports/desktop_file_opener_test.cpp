@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "reports/file_opener.h"
+#include "support/eventually.h"
 #include "support/temp_data_dir.h"
 
 namespace halvik {
@@ -38,9 +38,8 @@ TEST(DesktopFileOpener, hands_the_file_name_to_the_viewer_as_one_argument_withou
     setenv("PATH", saved.c_str(), 1);
 
     // The viewer is started detached: wait for its record, at most ten seconds.
-    for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    EXPECT_TRUE(testing::eventually([&] { return std::filesystem::exists(record); },
+                                    std::chrono::seconds(10)));
     std::ifstream in(record);
     std::stringstream text;
     text << in.rdbuf();

@@ -11,7 +11,7 @@
 
 #include <sys/resource.h>
 
-#include "pdf_probe.h"
+#include "support/pdf_probe.h"
 #include "support/temp_data_dir.h"
 
 namespace halvik {
@@ -88,7 +88,8 @@ TEST_F(PdfDocumentTest, pictures_are_held_deflated_until_the_document_is_saved) 
     EXPECT_EQ(PdfDocument::library_bytes(), before);
     const auto pictures = PdfProbe(file).pictures();
     ASSERT_EQ(pictures.size(), 18U);
-    EXPECT_EQ(pictures[17].width, 1700);
+    EXPECT_EQ(pictures[17].width, 850);  // at the resolution it is printed at
+    EXPECT_GE(pictures[17].x_ppi, 300);
     // Scaled down to 160 points, a colour may come out a step off.
     RenderedPage rendered(file, 2, 72);
     const auto mark = rendered.rgb_at(20 + 80, 30 + 80);

@@ -6,8 +6,8 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "pdf_probe.h"
 #include "report_fixtures.h"
+#include "support/pdf_probe.h"
 #include "support/temp_data_dir.h"
 
 namespace halvik {

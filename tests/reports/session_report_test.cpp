@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "faces/target_face.h"
-#include "pdf_probe.h"
 #include "report_fixtures.h"
 #include "support/console_capture.h"
+#include "support/pdf_probe.h"
 #include "support/temp_data_dir.h"
 
 namespace halvik {
@@ -73,8 +73,8 @@ TEST_F(SessionReportTest, header_series_lines_and_pictures_of_25_shots_in_intege
     const auto pictures = pdf.pictures();
     ASSERT_EQ(pictures.size(), 3U);
     for (const auto& p : pictures) {
-        EXPECT_EQ(p.width, 1700);
-        EXPECT_NEAR(p.x_ppi, 1700 / (160 / 72.0), 1);
+        EXPECT_EQ(p.width, 850);  // the 1700-pixel face at half, still above 300 per inch
+        EXPECT_NEAR(p.x_ppi, 850 / (160 / 72.0), 1);
     }
 }
 

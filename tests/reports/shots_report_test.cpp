@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf_probe.h"
 #include "report_fixtures.h"
 #include "reports/pdf_document.h"
+#include "support/pdf_probe.h"
 #include "support/temp_data_dir.h"
 
 namespace halvik {

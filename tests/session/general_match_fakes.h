@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/main_window.h"
-#include "core/prompter.h"
 #include "session/general_match.h"
 #include "session/session_fakes.h"
 #include "session/shooting_view.h"
@@ -84,78 +83,6 @@ class RecordingView : public ShootingView {
     int destroyed = 0;
 };
 
-// Answers integer and text questions from queues; records every question.
-class QueuePrompter : public Prompter {
-  public:
-    void info(const std::string& title, const std::string& text) override {
-        messages.push_back(title + "|" + text);
-    }
-    void warning(const std::string& title, const std::string& text) override {
-        messages.push_back(title + "|" + text);
-    }
-    bool ok_cancel(const std::string& title, const std::string& text) override {
-        questions.push_back(title + "|" + text);
-        return pop_or(confirmations, true);
-    }
-    // Unscripted, the first answer (QUIT keeps the shots, as closing always did).
-    std::optional<int> choose(const std::string& title, const std::string& text,
-                              const std::vector<std::string>& options) override {
-        std::string question = title + "|" + text;
-        for (const auto& option : options) question += "|" + option;
-        questions.push_back(question);
-        return choices.empty() ? std::optional<int>(0) : pop(choices);
-    }
-    std::optional<int> ask_integer(const std::string& title, const std::string& prompt, int initial,
-                                   int min, int max) override {
-        questions.push_back(title + "|" + prompt);
-        last_initial = initial;
-        last_range = {min, max};
-        return pop(integers);
-    }
-    std::optional<double> ask_real(const std::string&, const std::string&, double, double,
-                                   double) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> ask_text(const std::string& title, const std::string& prompt,
-                                        const std::string&) override {
-        questions.push_back(title + "|" + prompt);
-        return pop(texts);
-    }
-    std::optional<std::string> open_file(const std::string&, const std::vector<FileFilter>&,
-                                         const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> save_file(const std::string&, const std::vector<FileFilter>&,
-                                         const std::string&, const std::string&,
-                                         const std::string&) override {
-        return std::nullopt;
-    }
-
-    std::deque<std::optional<int>> integers;
-    std::deque<std::optional<std::string>> texts;
-    std::deque<bool> confirmations;
-    std::deque<std::optional<int>> choices;
-    std::vector<std::string> messages;
-    std::vector<std::string> questions;
-    int last_initial = 0;
-    std::pair<int, int> last_range{0, 0};
-
-  private:
-    static bool pop_or(std::deque<bool>& queue, bool otherwise) {
-        if (queue.empty()) return otherwise;
-        const bool value = queue.front();
-        queue.pop_front();
-        return value;
-    }
-    template <typename T>
-    static std::optional<T> pop(std::deque<std::optional<T>>& queue) {
-        if (queue.empty()) return std::nullopt;
-        auto value = queue.front();
-        queue.pop_front();
-        return value;
-    }
-};
-
 class ShootingStation;
 
 class RecordingShell : public StationShell {
@@ -206,6 +133,9 @@ class ShootingStation {
         services.uploader = &uploader;
         services.speaker = &speaker;
         services.prompter = &prompter;
+        // Unscripted, a choice takes the first answer (QUIT keeps the shots, as closing
+        // always did).
+        prompter.choices.otherwise = 0;
         services.reports = &reports;
         services.calibration = &calibration;
         tell_write_failures_in_view(main);
@@ -242,7 +172,7 @@ class ShootingStation {
     MainWindow main;
     std::shared_ptr<FakeSerialPort> port;
     VirtualClock clock{kNoonOf14March2026};
-    QueuePrompter prompter;
+    ScriptedPrompter prompter;
     RecordingSpeaker speaker;
     RecordingUploader uploader;
     RecordingReports reports;

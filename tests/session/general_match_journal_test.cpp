@@ -47,7 +47,7 @@ TEST(SessionLifecycle, quit_keeps_clears_or_cancels) {
         shoot_three(station);
         station.prompter.choices = {c.answer};
         station.window().on_button(Button::Quit);
-        EXPECT_EQ(station.prompter.questions.back(),
+        EXPECT_EQ(station.prompter.asked.back(),
                   "Quit|Quit:|keep 3 shots for next time|clear them|cancel");
         EXPECT_EQ(station.window().closed(), c.closed);
         const auto recorded = station.recorded();
@@ -75,7 +75,7 @@ TEST(SessionLifecycle, reset_and_key_d_ask_first_and_clear_only_when_confirmed) 
         };
         station.prompter.confirmations = {false};
         press();
-        EXPECT_EQ(station.prompter.questions.back(), "Reset|Reset and clear 3 shots?");
+        EXPECT_EQ(station.prompter.asked.back(), "Reset|Reset and clear 3 shots?");
         EXPECT_FALSE(station.window().closed());
         EXPECT_FALSE(station.main.settings.debug);
         EXPECT_EQ(station.windows.size(), 1U);
@@ -89,9 +89,9 @@ TEST(SessionLifecycle, reset_and_key_d_ask_first_and_clear_only_when_confirmed) 
         EXPECT_FALSE(recorded->resumable());
         EXPECT_EQ(recorded->counted_shots(), 0);
 
-        const auto asked = station.prompter.questions.size();
+        const auto asked = station.prompter.asked.size();
         press();  // no counted shots: nothing to ask
-        EXPECT_EQ(station.prompter.questions.size(), asked);
+        EXPECT_EQ(station.prompter.asked.size(), asked);
         EXPECT_EQ(station.windows.size(), 3U);
     }
 }
@@ -102,7 +102,7 @@ TEST(SessionLifecycle, range_master_reset_and_center_group_do_not_ask) {
         shoot_three(station);
         station.window().close();  // the range master's reset
         EXPECT_TRUE(station.window().closed());
-        EXPECT_TRUE(station.prompter.questions.empty());
+        EXPECT_TRUE(station.prompter.asked.empty());
         EXPECT_EQ(station.recorded()->end, SessionEnd::cleared);
     }
     {
@@ -113,7 +113,7 @@ TEST(SessionLifecycle, range_master_reset_and_center_group_do_not_ask) {
         station.shoot(10.2);
         station.shoot(9.8);
         station.window().on_button(Button::CenterGroup);
-        EXPECT_TRUE(station.prompter.questions.empty());
+        EXPECT_TRUE(station.prompter.asked.empty());
         ASSERT_EQ(station.windows.size(), 2U);
         // The reprinted shots are the new session's, in its journal.
         const auto recorded = station.recorded();
@@ -164,6 +164,8 @@ TEST(SessionResume, the_window_comes_back_with_every_shot_string_total_and_inner
     const Session& old = before.session();
     const std::vector<ScoreCell> cells = before.view().cells;
     const std::vector<double> timestamps = before.window().timestamps();
+    const ShotList sighters = before.window().kept_sighters();
+    ASSERT_EQ(sighters.size(), 1U);
 
     // The station was killed here. The next start resumes from the journal alone.
     JournalledStation after;
@@ -186,6 +188,7 @@ TEST(SessionResume, the_window_comes_back_with_every_shot_string_total_and_inner
     EXPECT_EQ(now.shot_counter, old.shot_counter);
     EXPECT_EQ(now.raw.size(), 0U);  // the fixture records no frames
     EXPECT_EQ(after.window().timestamps(), timestamps);
+    EXPECT_EQ(after.window().kept_sighters(), sighters);
     ASSERT_EQ(after.view().cells.size(), cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
         EXPECT_EQ(after.view().cells[i].text, cells[i].text) << "cell " << i;

@@ -79,7 +79,7 @@ TEST(GeneralMatchScoreboard, a_line_shot_is_marked_kept_and_listed_by_key_L) {
     EXPECT_EQ(marked, (std::vector<bool>{true, false, false}));
     EXPECT_EQ(station.session().all_shots, (std::vector<double>{9, 7, 9}));  // scores unchanged
     station.window().on_key("L");
-    EXPECT_EQ(station.prompter.messages,
+    EXPECT_EQ(station.prompter.shown,
               (std::vector<std::string>{"Line shots|Line shots: none",
                                         "Line shots|Shot 1: 9, could be 10"}));
 }
@@ -295,18 +295,17 @@ TEST(GeneralMatchKeys, settings_toggles_messages_and_dialogs) {
     EXPECT_EQ(station.view().status_text, "Clear target on new string set to False");
 
     window.on_key("h");
-    ASSERT_EQ(station.prompter.messages.size(), 1u);
+    ASSERT_EQ(station.prompter.shown.size(), 1u);
     // The help is made from the key table: every key of the window, "D" and "X" among them.
-    EXPECT_EQ(station.prompter.messages[0], "Key shortcuts:|" + general_match::key_help());
+    EXPECT_EQ(station.prompter.shown[0], "Key shortcuts:|" + general_match::key_help());
     for (const char* line : {"\nD: debug mode", "\nX: remove a shot", "\np: print", "\nG: group"}) {
-        EXPECT_NE(station.prompter.messages[0].find(line), std::string::npos) << line;
+        EXPECT_NE(station.prompter.shown[0].find(line), std::string::npos) << line;
     }
 
     station.port->clear_writes();
     station.prompter.integers.push_back(180);
     window.on_key("T");
-    EXPECT_EQ(station.prompter.questions.back(),
-              "Change detection treshold|New treshold (150-200)");
+    EXPECT_EQ(station.prompter.asked.back(), "Change detection treshold|New treshold (150-200)");
     ASSERT_EQ(station.port->writes().size(), 1u);
     EXPECT_EQ(station.port->writes()[0], (Bytes{'k', 180}));
 

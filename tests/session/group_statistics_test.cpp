@@ -112,7 +112,7 @@ TEST(StatisticsPanel, the_last_string_is_the_current_string_of_ten) {
     for (int i = 0; i < 12; ++i) counted.push_back({9.0, std::array{double(i), 0.0}});
     const std::string text = statistics_panel_text(counted, 12, {}, 4.5);
     EXPECT_THAT(text, HasSubstr("STRING 2: 2 shots"));
-    EXPECT_THAT(text, HasSubstr("Mean point x +10.50"));
+    EXPECT_THAT(text, HasSubstr("Mean point x +10.50  y +0.00 mm  (3 o'clock, 10.50 mm)"));
     EXPECT_THAT(text, HasSubstr("SESSION: 12 shots"));
     EXPECT_THAT(statistics_panel_text(counted, 10, {}, 4.5), HasSubstr("STRING 1: 10 shots"));
 }

@@ -12,13 +12,16 @@ namespace {
 TEST(ReportFileName, a_shooter_name_with_separators_proposes_one_safe_name) {
     FakeStation station;
     station.main.settings.shooter_name = "../Ann/\x01x";
-    station.prompter.file_answer = "/tmp/out.pdf";
+    station.prompter.saved_files.otherwise = "/tmp/out.pdf";
     Session& s = station.open_window().session();
     s.add_shot(10.5, 1.0);
     s.report();
     s.print_shots();
     const std::string safe = "___Ann__x_airrifle_17-Dec-2026";
-    EXPECT_EQ(station.prompter.proposed_names, (std::vector<std::string>{safe, safe}));
+    ASSERT_EQ(station.prompter.file_dialogs.size(), 2u);
+    for (const FileDialog& dialog : station.prompter.file_dialogs) {
+        EXPECT_EQ(dialog.proposed_name, safe);
+    }
     // The report itself still names the shooter as given.
     ASSERT_EQ(station.reports.reports.size(), 1u);
     EXPECT_EQ(station.reports.reports[0].name, "../Ann/\x01x");

@@ -15,8 +15,8 @@
 #include "session/session_parent.h"
 #include "session/session_services.h"
 #include "session/speech.h"
-#include "support/cancelling_prompter.h"
 #include "support/fake_serial_port.h"
+#include "support/scripted_prompter.h"
 #include "support/temp_data_dir.h"
 #include "support/virtual_clock.h"
 
@@ -76,38 +76,6 @@ class RecordingReports : public ReportWriter {
     std::vector<SessionReport> reports;
     std::vector<BulletTestReport> bullet_tests;
     std::vector<ShotsPrintout> printouts;
-};
-
-// Answers from a script; records every question.
-class ScriptedPrompter : public CancellingPrompter {
-  public:
-    void info(const std::string& title, const std::string& text) override {
-        asked.push_back(title + "|" + text);
-    }
-    void warning(const std::string& title, const std::string& text) override {
-        asked.push_back(title + "|" + text);
-    }
-    bool ok_cancel(const std::string&, const std::string&) override { return true; }
-    std::optional<std::string> ask_text(const std::string& title, const std::string& prompt,
-                                        const std::string&) override {
-        asked.push_back(title + "|" + prompt);
-        return text_answer;
-    }
-    std::optional<std::string> save_file(const std::string&, const std::vector<FileFilter>& f,
-                                         const std::string& proposed, const std::string& ext,
-                                         const std::string&) override {
-        proposed_names.push_back(proposed);
-        extensions.push_back(ext);
-        filters = f;
-        return file_answer;
-    }
-
-    std::optional<std::string> file_answer;
-    std::optional<std::string> text_answer;
-    std::vector<std::string> asked;
-    std::vector<std::string> proposed_names;
-    std::vector<std::string> extensions;
-    std::vector<FileFilter> filters;
 };
 
 class FakeStation;

@@ -154,10 +154,10 @@ TEST(SessionArchive, save_all_appends_the_extension_and_cancel_writes_nothing) {
     s.save_all();  // cancelled
     EXPECT_EQ(files(), before);
     const auto target = station.data.root() / "my_session";
-    station.prompter.file_answer = target.string();
+    station.prompter.saved_files.otherwise = target.string();
     s.save_all();
     EXPECT_TRUE(std::filesystem::exists(target.string() + ".npz"));
-    station.prompter.file_answer = (station.data.root() / "second.npz").string();
+    station.prompter.saved_files.otherwise = (station.data.root() / "second.npz").string();
     s.save_all();
     EXPECT_TRUE(std::filesystem::exists(station.data.root() / "second.npz"));
     EXPECT_FALSE(std::filesystem::exists(station.data.root() / "second.npz.npz"));
@@ -166,7 +166,7 @@ TEST(SessionArchive, save_all_appends_the_extension_and_cancel_writes_nothing) {
 TEST(SessionArchive, unwritable_archive_reaches_the_caller) {
     FakeStation station;
     const auto missing_dir = station.data.root() / "no" / "such";
-    station.prompter.file_answer = (missing_dir / "dir.npz").string();
+    station.prompter.saved_files.otherwise = (missing_dir / "dir.npz").string();
     Session& s = station.open_window().session();
     try {
         s.save_all();

@@ -61,7 +61,10 @@ JournalShot counted(int n, double x, double score) {
 TEST(SessionJournalLines, every_event_reads_back_as_it_was_written) {
     JournalShot sighter = counted(3, 0.1, 8);
     sighter.kind = JournalShotKind::sighter;
+    sighter.kept_sighter = true;
     sighter.raw.reset();
+    JournalShot match_sighter = counted(1, 2.5, 9);  // counted until the match starts
+    match_sighter.kept_sighter = true;
     JournalShot miss;
     miss.kind = JournalShotKind::miss;
     miss.number = 4;
@@ -69,6 +72,7 @@ TEST(SessionJournalLines, every_event_reads_back_as_it_was_written) {
         start_of("Åsa Öberg"),
         counted(1, 0.1 + 0.2, 10),  // a value that needs all 17 digits
         sighter,
+        match_sighter,
         miss,
         JournalRemoval{2},
         JournalClear{},
@@ -95,6 +99,21 @@ TEST(SessionJournalLines, every_event_reads_back_as_it_was_written) {
         std::get<JournalShot>(*decode_journal_line(shot_line.substr(0, shot_line.size() - 1)));
     EXPECT_EQ(shot.x, 0.1 + 0.2);
     EXPECT_EQ(shot.raw, (std::array<int, 4>{1001, 2000, 3000, 4000}));
+}
+
+// A journal written before the kept sighters were marked: an uncounted shot is a sighter, a
+// counted one is not.
+TEST(SessionJournalLines, an_older_shot_line_without_the_sighter_mark_still_reads) {
+    const std::string fields =
+        "\tn=3\tx=0.5\ty=-1.25\tscore=8\tdecimal=8.3\tinner=0\tstring=0\ttime=36\ttemp=181"
+        "\ttarget=1";
+    for (const auto& [line, kept] : {std::pair{"c5078137\tshot\tkind=sighter" + fields, true},
+                                     std::pair{"d3285323\tshot\tkind=counted" + fields, false}}) {
+        const auto decoded = decode_journal_line(line);
+        ASSERT_TRUE(decoded) << line;
+        EXPECT_EQ(std::get<JournalShot>(*decoded).kept_sighter, kept) << line;
+        EXPECT_EQ(std::get<JournalShot>(*decoded).decimal_score, 8.3);
+    }
 }
 
 TEST(SessionJournalLines, torn_or_damaged_last_line_is_left_out_on_reading) {

@@ -513,8 +513,9 @@ TEST(SessionCalibration, fewer_than_three_shots_warn_and_do_not_calibrate) {
     s.add_shot(9, 1);
     s.add_shot(9, 2);
     s.self_cal("all");
-    EXPECT_EQ(station.prompter.asked,
+    EXPECT_EQ(station.prompter.shown,
               std::vector<std::string>{"Warning !|Need at least 3 shots for calibration"});
+    EXPECT_TRUE(station.prompter.asked.empty());
     EXPECT_TRUE(station.calibration.modes.empty());
     EXPECT_EQ(station.window().calibrating_labels, 0);
 }
@@ -536,15 +537,16 @@ TEST(SessionCalibration, calibration_autosaves_then_runs_and_reports_success) {
 TEST(SessionReports, report_proposes_the_name_and_hands_over_the_session) {
     FakeStation station;
     station.main.settings.shooter_name = "Ann";
-    station.prompter.file_answer = "/tmp/out.pdf";
+    station.prompter.saved_files.otherwise = "/tmp/out.pdf";
     Session& s = station.open_window().session();
     s.add_shot(10.5, kInner);
     s.report();
-    EXPECT_EQ(station.prompter.proposed_names,
-              std::vector<std::string>{"Ann_airrifle_17-Dec-2026"});
-    EXPECT_EQ(station.prompter.extensions, std::vector<std::string>{".pdf"});
-    ASSERT_EQ(station.prompter.filters.size(), 1u);
-    EXPECT_EQ(station.prompter.filters[0].pattern, "*.pdf");
+    ASSERT_EQ(station.prompter.file_dialogs.size(), 1u);
+    const FileDialog& dialog = station.prompter.file_dialogs[0];
+    EXPECT_EQ(dialog.proposed_name, "Ann_airrifle_17-Dec-2026");
+    EXPECT_EQ(dialog.default_extension, ".pdf");
+    ASSERT_EQ(dialog.filters.size(), 1u);
+    EXPECT_EQ(dialog.filters[0].pattern, "*.pdf");
     ASSERT_EQ(station.reports.reports.size(), 1u);
     const SessionReport& r = station.reports.reports[0];
     EXPECT_EQ(r.filename, "/tmp/out.pdf");
@@ -568,7 +570,7 @@ TEST(SessionReports, shots_printout_carries_title_scale_and_calibre) {
     FakeStation station;
     station.main.settings.shooter_name = "Ann";
     station.main.settings.printer_X = 1.02;
-    station.prompter.file_answer = "/tmp/p.pdf";
+    station.prompter.saved_files.otherwise = "/tmp/p.pdf";
     Session& s = station.open_window().session();
     s.add_shot(9.7, 1);
     s.print_shots();
@@ -582,7 +584,7 @@ TEST(SessionReports, shots_printout_carries_title_scale_and_calibre) {
 
 TEST(SessionReports, shots_printout_pairs_each_position_with_its_own_score_after_a_miss) {
     FakeStation station;
-    station.prompter.file_answer = "/tmp/p.pdf";
+    station.prompter.saved_files.otherwise = "/tmp/p.pdf";
     Session& s = station.open_window().session();
     s.add_shot(9.7, 1);
     s.add_miss();
@@ -599,8 +601,8 @@ TEST(SessionReports, shots_printout_pairs_each_position_with_its_own_score_after
 
 TEST(SessionReports, ammunition_test_report_uses_the_centred_new_session) {
     FakeStation station;
-    station.prompter.file_answer = "/tmp/b.pdf";
-    station.prompter.text_answer = "lot 42";
+    station.prompter.saved_files.otherwise = "/tmp/b.pdf";
+    station.prompter.texts.otherwise = "lot 42";
     Session& s = station.open_window().session();
     s.add_shot(2, 2);
     s.add_shot(4, 2);

@@ -38,6 +38,11 @@ Bytes FakeSerialPort::read(std::size_t max_bytes) {
 
 void FakeSerialPort::write(const Bytes& bytes) {
     check_usable(fail_write_);
+    *writing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{*writing_};
     if (stall_write_) {
         stall_write_ = false;
         if (clock_ != nullptr) clock_->pause(write_timeout_s);
@@ -54,6 +59,7 @@ void FakeSerialPort::reset_input_buffer() {
 
 void FakeSerialPort::feed(const Bytes& bytes) {
     input_.insert(input_.end(), bytes.begin(), bytes.end());
+    if (const auto notice = *notice_; notice && !*writing_) notice();
 }
 
 void FakeSerialPort::feed_at(double at, const Bytes& bytes) {
@@ -62,8 +68,13 @@ void FakeSerialPort::feed_at(double at, const Bytes& bytes) {
         return;
     }
     std::weak_ptr<std::deque<std::uint8_t>> inbox = inbox_;
-    clock_->schedule(at, [inbox, bytes] {
+    std::weak_ptr<std::function<void()>> notice = notice_;
+    std::weak_ptr<bool> writing = writing_;
+    clock_->schedule(at, [inbox, notice, writing, bytes] {
         if (auto box = inbox.lock()) box->insert(box->end(), bytes.begin(), bytes.end());
+        const auto told = notice.lock();
+        const auto in_write = writing.lock();
+        if (told && *told && in_write && !*in_write) (*told)();
     });
 }
 

@@ -31,6 +31,9 @@ class FakeSerialPort : public SerialPort {
     void reset_input_buffer() override;
     void reset_output_buffer() override { ++output_resets_; }
     void close() override { open_ = false; }
+    // Fed bytes are reported as they arrive, like a port's readyRead, except bytes a responder
+    // feeds from inside a write (a real port reports those from its event loop, later).
+    void notify_arrivals(std::function<void()> notice) override { *notice_ = std::move(notice); }
 
     // --- scripting ---
     void feed(const Bytes& bytes);
@@ -76,12 +79,14 @@ class FakeSerialPort : public SerialPort {
     bool open_ = true;
     bool unplugged_ = false;
     bool stall_write_ = false;
+    std::shared_ptr<bool> writing_ = std::make_shared<bool>(false);  // shared with deliveries
     std::optional<std::string> fail_read_, fail_write_, fail_waiting_;
     // Shared with scheduled deliveries so a port destroyed before its time is not touched.
     std::shared_ptr<std::deque<std::uint8_t>> inbox_;
     std::deque<std::uint8_t>& input_;
     std::vector<Bytes> writes_;
     std::function<void(FakeSerialPort&, const Bytes&)> responder_;
+    std::shared_ptr<std::function<void()>> notice_ = std::make_shared<std::function<void()>>();
     int input_resets_ = 0;
     int output_resets_ = 0;
 };

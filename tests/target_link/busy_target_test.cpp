@@ -101,7 +101,7 @@ TEST_F(BusyTarget, frames_before_and_after_the_calibration_are_discarded_and_ack
     target.deliver = [this](FakeSerialPort& p, const std::string&, const Bytes& reply) {
         p.feed(kFrame);  // sent as the station asked
         p.feed_at(clock.now() + 0.1, reply);
-        p.feed_at(clock.now() + 1.0, kFrame);
+        p.feed_at(clock.now() + 0.15, kFrame);  // before the line is quiet after the reply
     };
     get_cal(link);
 
@@ -147,6 +147,26 @@ TEST_F(BusyTarget, the_version_is_taken_apart_from_the_frames_around_it) {
     EXPECT_EQ(mw.target.fw_version, 1500);
     EXPECT_EQ(console.count("Shot frames disturbed the version reply"), 2);
     EXPECT_FALSE(console.contains("FW timer timeout"));
+}
+
+// A frame read in two pieces, its first two bytes alone: they look like a version reply until
+// the rest of the frame comes, and the real reply after it makes the query disturbed.
+TEST_F(BusyTarget, the_start_of_a_frame_is_never_taken_for_the_reply) {
+    target.version = 1500;
+    int asked = 0;
+    target.deliver = [&](FakeSerialPort& p, const std::string&, const Bytes& reply) {
+        if (asked++ == 0) {
+            p.feed(Bytes(kFrame.begin(), kFrame.begin() + 2));
+            p.feed_at(clock.now() + 0.1, Bytes(kFrame.begin() + 2, kFrame.end()));
+            p.feed_at(clock.now() + 0.5, reply);
+        } else {
+            p.feed(reply);
+        }
+    };
+    get_fw_version(link);
+    EXPECT_EQ(mw.target.fw_version, 1500);
+    EXPECT_EQ(writes_of("g"), 2);
+    EXPECT_EQ(console.count("Shot frames disturbed the version reply"), 1);
 }
 
 TEST_F(BusyTarget, a_probe_answer_with_a_frame_on_it_is_asked_again) {

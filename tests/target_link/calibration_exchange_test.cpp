@@ -7,8 +7,8 @@
 
 #include "link_test_fixture.h"
 #include "protocol/calibration_block.h"
-#include "support/cancelling_prompter.h"
 #include "support/full_disk.h"
+#include "support/scripted_prompter.h"
 #include "target_link/calibration_exchange.h"
 #include "target_link/calibration_file.h"
 #include "target_link/port_discovery.h"
@@ -371,24 +371,6 @@ TEST(CalibrationFile, reads_any_fourteen_numbers_and_refuses_everything_else) {
     }
 }
 
-class ScriptedPrompter : public CancellingPrompter {
-  public:
-    bool confirm = true;
-    std::optional<std::string> file;
-    std::vector<std::string> warnings;
-
-    void warning(const std::string&, const std::string& text) override { warnings.push_back(text); }
-    bool ok_cancel(const std::string& title, const std::string& text) override {
-        asked = title + ": " + text;
-        return confirm;
-    }
-    std::optional<std::string> open_file(const std::string&, const std::vector<FileFilter>&,
-                                         const std::string&) override {
-        return file;
-    }
-    std::string asked;
-};
-
 TEST_F(CalibrationExchange, loading_a_file_uploads_it_and_reads_it_back) {
     ScriptedTarget target;
     connect(target, 20);
@@ -397,11 +379,13 @@ TEST_F(CalibrationExchange, loading_a_file_uploads_it_and_reads_it_back) {
     from_file.v = 342;
     write_calibration_file(dir.root() / "mine.cal", from_file);
     ScriptedPrompter prompter;
-    prompter.file = (dir.root() / "mine.cal").string();
+    prompter.opened_files.otherwise = (dir.root() / "mine.cal").string();
 
     EXPECT_TRUE(load_calibration_from_file(link, prompter));
 
-    EXPECT_EQ(prompter.asked, "Warning: Replace current calibration data ?");
+    EXPECT_EQ(prompter.asked,
+              (std::vector<std::string>{"Warning|Replace current calibration data ?",
+                                        "Open calibration file|*.cal"}));
     ASSERT_EQ(target.uploads.size(), 1u);
     EXPECT_EQ(target.uploads[0], raw_of(from_file));
     EXPECT_EQ(mw.target.cal_data(), std::vector<CalibrationRecord>{from_file});
@@ -416,13 +400,13 @@ TEST_F(CalibrationExchange, a_refused_file_or_a_cancel_changes_nothing) {
     port->clear_writes();
     write_text(dir.root() / "short.cal", "1 2 3 4 5 6 7 8 9 10 11 12 13\n");
     ScriptedPrompter prompter;
-    prompter.file = (dir.root() / "short.cal").string();
+    prompter.opened_files.otherwise = (dir.root() / "short.cal").string();
 
     EXPECT_FALSE(load_calibration_from_file(link, prompter));
-    EXPECT_EQ(prompter.warnings.size(), 1u);
+    EXPECT_EQ(prompter.shown.size(), 1u);
 
-    prompter.confirm = false;
-    prompter.file = (dir.root() / "unused.cal").string();
+    prompter.confirmations.otherwise = false;
+    prompter.opened_files.otherwise = (dir.root() / "unused.cal").string();
     EXPECT_FALSE(load_calibration_from_file(link, prompter));
 
     EXPECT_EQ(mw.target.calibration(), before);
@@ -434,7 +418,7 @@ TEST_F(CalibrationExchange, a_read_back_that_finds_no_target_is_no_success) {
     connect(target, 20);
     write_calibration_file(dir.root() / "mine.cal", CalibrationRecord{});
     ScriptedPrompter prompter;
-    prompter.file = (dir.root() / "mine.cal").string();
+    prompter.opened_files.otherwise = (dir.root() / "mine.cal").string();
     // The upload goes out, then the target falls silent and is unplugged: the read-back gives
     // up and the new connection finds nothing.
     target.answers_calibration = false;
@@ -445,7 +429,7 @@ TEST_F(CalibrationExchange, a_read_back_that_finds_no_target_is_no_success) {
     EXPECT_EQ(target.uploads.size(), 1u);
     EXPECT_FALSE(mw.settings.calibrated);
     EXPECT_EQ(mw.target.port_count(), 0u);
-    EXPECT_EQ(prompter.warnings.size(), 1u);
+    EXPECT_EQ(prompter.shown.size(), 1u);
 }
 
 TEST_F(CalibrationExchange, a_failed_upload_keeps_the_calibration_the_target_still_has) {
@@ -457,13 +441,13 @@ TEST_F(CalibrationExchange, a_failed_upload_keeps_the_calibration_the_target_sti
     from_file.cal_temp = 180;
     write_calibration_file(dir.root() / "mine.cal", from_file);
     ScriptedPrompter prompter;
-    prompter.file = (dir.root() / "mine.cal").string();
+    prompter.opened_files.otherwise = (dir.root() / "mine.cal").string();
     port->fail_next_write();
 
     EXPECT_FALSE(load_calibration_from_file(link, prompter));
 
     EXPECT_EQ(mw.target.calibration(), before);
-    EXPECT_EQ(prompter.warnings.size(), 1u);
+    EXPECT_EQ(prompter.shown.size(), 1u);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include "location/geometry.h"
 #include "protocol/calibration_block.h"
 #include "station/when_shot.h"
-#include "support/cancelling_prompter.h"
 #include "support/recording_shooting_window.h"
+#include "support/scripted_prompter.h"
 #include "support/synthetic_frame.h"
 #include "target_link/calibration_exchange.h"
 #include "target_link/calibration_file.h"
@@ -23,21 +23,6 @@
 
 namespace halvik::testing {
 namespace {
-
-class FilePrompter : public CancellingPrompter {
-  public:
-    std::string file;
-    std::optional<double> true_temperature;
-    bool ok_cancel(const std::string&, const std::string&) override { return true; }
-    std::optional<std::string> open_file(const std::string&, const std::vector<FileFilter>&,
-                                         const std::string&) override {
-        return file;
-    }
-    std::optional<double> ask_real(const std::string&, const std::string&, double, double,
-                                   double) override {
-        return true_temperature;
-    }
-};
 
 class NoDiagnosticsView : public DiagnosticsView {
   public:
@@ -70,15 +55,16 @@ class CalibrationInUse : public LinkTest {
     ScriptedTarget target;
     std::shared_ptr<FakeSerialPort> port;
     RecordingShootingWindow window;
-    FilePrompter prompter;
+    ScriptedPrompter prompter;
 };
 
 TEST_F(CalibrationInUse, a_file_read_back_from_the_target_locates_the_next_shot) {
     CalibrationRecord moved = mw.target.calibration();
     moved.M1x -= 4;
     moved.M3y += 3;
-    prompter.file = data_file("moved.cal").string();
-    write_calibration_file(prompter.file, moved);
+    const std::string file = data_file("moved.cal").string();
+    prompter.opened_files.otherwise = file;
+    write_calibration_file(file, moved);
 
     ASSERT_TRUE(load_calibration_from_file(link, prompter));
 
@@ -100,7 +86,7 @@ TEST_F(CalibrationInUse, an_upload_without_read_back_counts_for_shots_from_the_n
              mw.status = AppStatus::DIAGNOSE;
              port->feed_at(clock.now() + 0.5, Bytes{1, 1, 1, 1, 200, 0});
              diagnostics.refresh();
-             prompter.true_temperature = 25.0;
+             prompter.reals.otherwise = 25.0;
              ASSERT_TRUE(diagnostics.cal_temp(prompter));
              mw.status = AppStatus::PRACTISE;
          }},

@@ -8,7 +8,7 @@
 
 #include "link_test_fixture.h"
 #include "protocol/calibration_block.h"
-#include "support/cancelling_prompter.h"
+#include "support/scripted_prompter.h"
 #include "target_link/diagnostics.h"
 
 namespace halvik::testing {
@@ -22,24 +22,6 @@ class RecordingDiagnosticsView : public DiagnosticsView {
     std::vector<int> mics_on;
     std::string counters;
     std::string temperature = "temperature:";
-};
-
-class AnsweringPrompter : public CancellingPrompter {
-  public:
-    std::optional<double> answer;
-    std::vector<std::string> warnings;
-    int questions = 0;
-    void warning(const std::string& title, const std::string& text) override {
-        warnings.push_back(title + "|" + text);
-    }
-    bool ok_cancel(const std::string&, const std::string&) override { return true; }
-    std::optional<double> ask_real(const std::string& title, const std::string& prompt, double,
-                                   double, double) override {
-        ++questions;
-        EXPECT_EQ(title, "Temperature");
-        EXPECT_EQ(prompt, "Target true temperature");
-        return answer;
-    }
 };
 
 Bytes record(std::uint8_t m1, std::uint8_t m2, std::uint8_t m3, std::uint8_t m4, int temp) {
@@ -63,7 +45,7 @@ class DiagnosticsTest : public LinkTest {
 
     std::shared_ptr<FakeSerialPort> port;
     RecordingDiagnosticsView view_rec;
-    AnsweringPrompter prompter;
+    ScriptedPrompter prompter;
     Diagnostics diagnostics{link, view_rec};
 };
 
@@ -155,8 +137,9 @@ TEST_F(DiagnosticsTest, temperature_calibration_rounds_halves_to_even_and_upload
         port->clear_writes();
         record_arrives(record(1, 1, 1, 1, c.reading));
         diagnostics.refresh();
-        prompter.answer = c.true_temperature;
+        prompter.reals.otherwise = c.true_temperature;
         ASSERT_TRUE(diagnostics.cal_temp(prompter));
+        EXPECT_EQ(prompter.asked.back(), "Temperature|Target true temperature");
         EXPECT_EQ(mw.target.calibration().cal_temp, c.expected_cal_temp) << c.true_temperature;
         // The upload: "w", "c", "a", "l", then the 28 bytes, cal_temp last, high byte first.
         const auto& writes = port->writes();
@@ -174,23 +157,24 @@ TEST_F(DiagnosticsTest, temperature_calibration_rounds_halves_to_even_and_upload
 }
 
 TEST_F(DiagnosticsTest, calibration_needs_a_reading_and_an_answer) {
-    prompter.answer = 25.0;
+    prompter.reals.otherwise = 25.0;
     EXPECT_FALSE(diagnostics.cal_temp(prompter));  // no refresh yet
-    EXPECT_EQ(prompter.questions, 0);
+    EXPECT_TRUE(prompter.asked.empty());
 
     record_arrives(record(1, 1, 1, 1, 200));
     diagnostics.refresh();
     port->clear_writes();
-    prompter.answer.reset();  // cancelled
+    prompter.reals.otherwise.reset();  // cancelled
     EXPECT_FALSE(diagnostics.cal_temp(prompter));
+    EXPECT_EQ(prompter.asked, std::vector<std::string>{"Temperature|Target true temperature"});
     EXPECT_EQ(mw.target.calibration().cal_temp, 175);
     EXPECT_TRUE(port->writes().empty());
 }
 
 TEST_F(DiagnosticsTest, closing_warns_returns_to_main_and_resets_the_target) {
     diagnostics.close(prompter);
-    ASSERT_EQ(prompter.warnings.size(), 1U);
-    EXPECT_EQ(prompter.warnings[0],
+    ASSERT_EQ(prompter.shown.size(), 1U);
+    EXPECT_EQ(prompter.shown[0],
               "RESET|Please wait 8 seconds for target to reset. Target lights will blink \n Works "
               "only on FW never than 17022018");
     EXPECT_EQ(mw.status, AppStatus::MAIN);

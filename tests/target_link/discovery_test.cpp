@@ -40,8 +40,9 @@ TEST_F(Discovery, last_port_that_answers_is_taken_without_a_search) {
     EXPECT_EQ(port->writes()[1], (Bytes{'q'}));
     EXPECT_EQ(port->writes()[2], (Bytes{'e'}));
     EXPECT_EQ(port->writes()[3], (Bytes{'b', 120}));
-    // 2 s after opening, 1 s after "e", 2 s after "q", 1 s after "e", 1 s after the light.
-    EXPECT_DOUBLE_EQ(clock.now(), 7.0);
+    // 2 s after opening, 1 s after "e", the answer to "q" and one quiet read step after it,
+    // 1 s after "e", 1 s after the light.
+    EXPECT_DOUBLE_EQ(clock.now(), 5.125);
 }
 
 TEST_F(Discovery, a_light_level_outside_the_byte_does_not_lose_the_target) {
@@ -103,12 +104,15 @@ TEST_F(Discovery, ports_that_do_not_answer_one_are_closed_and_skipped) {
         const char* what;
         std::optional<std::uint8_t> reply;
         bool opens;
+        double seconds;  // until the probe gives up
     };
+    // 2 s after opening, 1 s after "e", the answer and a quiet step or the whole 2 s for one,
+    // 1 s after closing.
     const Case cases[] = {
-        {"answers 0", '0', true},
-        {"answers a byte that is not text", 0xFF, true},
-        {"does not answer", std::nullopt, true},
-        {"cannot be opened", '1', false},
+        {"answers 0", '0', true, 4.125},
+        {"answers a byte that is not text", 0xFF, true, 4.125},
+        {"does not answer", std::nullopt, true, 6.0},
+        {"cannot be opened", '1', false, 1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,8 +131,7 @@ TEST_F(Discovery, ports_that_do_not_answer_one_are_closed_and_skipped) {
         EXPECT_FALSE(mw.target.connection_status);
         EXPECT_FALSE(port->is_open() && c.opens);
         EXPECT_FALSE(read_last_port(dir.data_dir()).has_value());
-        // A failed probe ends with 1 s after closing (6 s in all when the port opened).
-        EXPECT_DOUBLE_EQ(clock.now() - start, c.opens ? 6.0 : 1.0);
+        EXPECT_DOUBLE_EQ(clock.now() - start, c.seconds);
     }
 }
 
@@ -198,6 +201,52 @@ TEST_F(Discovery, connection_reads_version_then_calibration_and_shows_connected)
     port->clear_writes();
     open_serial(link);
     EXPECT_EQ(texts(*port), (std::vector<std::string>{"e", "q", "e", std::string("b\x78", 2)}));
+}
+
+// Each reply ends its wait once it has come; a target that needs the whole wait still gets it.
+// The pauses that wait for no reply (2 s after opening, 1 s after each "e", 1 s after the
+// light) stay whole.
+TEST_F(Discovery, the_connection_waits_for_each_reply_only_until_it_has_come) {
+    const struct {
+        const char* what;
+        double reply_after_s;
+        double seconds;
+    } cases[] = {
+        // 5 s of fixed pauses, then the probe, the version and the calibration: each its reply
+        // and one quiet read step after it.
+        {"a target that answers at once", 0, 5 + 3 * 0.125},
+        // Just inside each 2 s wait: as long as the full waits took.
+        {"a target that answers late", 1.9, 5 + 3 * 2.0},
+        // The calibration after its 2 s comes at the next of the checks 0.5 s apart.
+        {"a target slower than the waits", 2.2, 5 + 2 * 0.125 + 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedTarget target;
+        target.version = 1500;
+        const double late = c.reply_after_s;
+        target.deliver = [&, late](FakeSerialPort& p, const std::string& command,
+                                   const Bytes& reply) {
+            // Past its 2 s the probe and the version count as unanswered; only the calibration
+            // may come later.
+            const bool may_be_late = late < 2 || command == "c";
+            p.feed_at(clock.now() + (may_be_late ? late : 0), reply);
+        };
+        const std::string name = std::string("/dev/ttyUSB") + std::to_string(&c - cases);
+        target_on(name, target);
+        write_last_port(dir.data_dir(), name);
+        mw.settings.calibrated = false;
+        view.info_labels.clear();
+        const double start = clock.now();
+
+        open_serial(link);
+
+        EXPECT_EQ(view.info_labels, std::vector<std::string>{"Connected on green"});
+        EXPECT_EQ(mw.target.fw_version, 1500);
+        EXPECT_TRUE(mw.settings.calibrated);
+        EXPECT_DOUBLE_EQ(clock.now() - start, c.seconds);
+        close_target_ports(mw);
+    }
 }
 
 TEST_F(Discovery, failure_inside_the_connection_shows_no_target_in_lower_case) {

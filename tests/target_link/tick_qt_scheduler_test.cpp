@@ -6,17 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTimer>
+#include <chrono>
 #include <memory>
+
+#include "support/eventually.h"
 
 namespace halvik {
 namespace {
 
-// Runs the event loop for about ms milliseconds.
-void run_events(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+// Runs the event loop until a precise timer started now and due after ms has fired, so every
+// timer due before it has had its turn.
+bool run_events_past(int ms) {
+    bool passed = false;
+    QTimer::singleShot(ms, Qt::PreciseTimer, [&] { passed = true; });
+    return testing::eventually([&] { return passed; }, std::chrono::seconds(2),
+                               testing::run_events);
 }
 
 TEST(TickQtScheduler, runs_once_per_schedule_and_not_after_a_cancel) {
@@ -32,13 +37,13 @@ TEST(TickQtScheduler, runs_once_per_schedule_and_not_after_a_cancel) {
     scheduler.schedule_tick(10);
     scheduler.schedule_tick(10);  // replaces the pending run
     EXPECT_TRUE(scheduler.pending());
-    run_events(80);
+    ASSERT_TRUE(run_events_past(60));
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(scheduler.pending());
 
     scheduler.schedule_tick(10);
     scheduler.cancel_tick();
-    run_events(60);
+    ASSERT_TRUE(run_events_past(60));
     EXPECT_EQ(runs, 1);
 }
 

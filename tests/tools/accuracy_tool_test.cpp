@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/pdf_probe.h"
+#include "support/pdf_probe.h"
 #include "tools/tool_runner.h"
 
 namespace halvik::testing {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "faces/draw_functions.h"
-#include "reports/pdf_probe.h"
 #include "session/npz_writer.h"
+#include "support/pdf_probe.h"
 #include "tools/tool_runner.h"
 
 namespace halvik::testing {

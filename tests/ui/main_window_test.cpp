@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "range_link/range_link.h"
+#include "ui/history_window.h"
 #include "ui/match_settings_dialog.h"
 #include "ui/practise_settings_dialog.h"
 #include "ui/qt_station_windows.h"
@@ -39,7 +40,8 @@ TEST_F(MainWindowTest, title_size_buttons_and_status_box_at_start) {
     EXPECT_EQ(w.minimumSize(), w.maximumSize());  // fixed in size
     EXPECT_EQ(w.pos(), QPoint(20, 20));
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(button_texts(w), (QStringList{"PRACTISE", "MATCH", "AMMUNITION TEST", "SETTINGS"}));
+    EXPECT_EQ(button_texts(w),
+              (QStringList{"PRACTISE", "MATCH", "AMMUNITION TEST", "SETTINGS", "HISTORY"}));
     EXPECT_EQ(w.info_label()->text(), "Connecting");
     EXPECT_TRUE(w.info_label()->styleSheet().contains("yellow"));
     EXPECT_EQ(w.target_label()->text(), "");
@@ -159,6 +161,17 @@ TEST_F(MainWindowTest, buttons_open_their_dialogs_and_key_r_opens_rifle_practice
     EXPECT_EQ(station->mainwindow().status, AppStatus::PRACTISE);
     EXPECT_NE(windows.shooting_window(), nullptr);
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, history_button_opens_the_history_of_the_data_directory) {
+    QtMainWindowView& w = start();
+    button(w, "HISTORY")->click();
+    auto* history = top_level<HistoryWindow>();
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(history->isVisible());
+    EXPECT_EQ(station->history_file(), dir.data_dir() / "history.sqlite");
+    EXPECT_EQ(history->message_label()->text(), "No sessions in the history yet");
+    history->close();
 }
 
 TEST_F(MainWindowTest, closing_the_window_shuts_the_station_down) {

@@ -17,10 +17,11 @@
 #include <map>
 #include <regex>
 
-#include "integration/test_range_master.h"
 #include "range_link/range_fakes.h"
+#include "range_link/range_link.h"
 #include "session/session.h"
 #include "support/temp_data_dir.h"
+#include "support/test_range_master.h"
 #include "target_link/last_port_file.h"
 #include "target_link/qt_serial_port.h"
 #include "ui/main_window_view.h"
@@ -34,20 +35,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
-
-void pump() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-template <class Condition>
-bool run_until(Condition condition, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        pump();
-    }
-    return true;
-}
 
 double seconds_between(std::chrono::steady_clock::time_point from,
                        std::chrono::steady_clock::time_point to) {
@@ -92,10 +79,10 @@ class RangeMasterEndToEnd : public ::testing::Test {
     // Starts the station and waits for the target connection (and the listener, if allowed).
     void start_station() {
         station->start();
-        ASSERT_TRUE(run_until([&] { return station->connection_done(); }, 30s));
+        ASSERT_TRUE(eventually([&] { return station->connection_done(); }, 30s, run_events));
         ASSERT_TRUE(mw().target.connection_status);
         if (settings().allow_ip) {
-            ASSERT_TRUE(run_until([&] { return mw().listener_running.load(); }));
+            ASSERT_TRUE(eventually([&] { return mw().listener_running.load(); }, 10s, run_events));
         }
     }
     Session* session() {
@@ -106,7 +93,8 @@ class RangeMasterEndToEnd : public ::testing::Test {
     void fire(double x, double y) {
         const int before = session()->shot_counter;
         target->shot(x, y);
-        ASSERT_TRUE(run_until([&] { return session()->shot_counter == before + 1; }))
+        ASSERT_TRUE(
+            eventually([&] { return session()->shot_counter == before + 1; }, 10s, run_events))
             << "shot at " << x << ", " << y << " not counted";
     }
     // Sends a command and waits until the master holds `replies` more messages than before.
@@ -114,9 +102,9 @@ class RangeMasterEndToEnd : public ::testing::Test {
     std::vector<MasterMessage> exchange(const std::string& text, std::size_t replies,
                                         std::chrono::steady_clock::time_point* sent = nullptr) {
         const std::size_t before = master.count();
-        EXPECT_TRUE(master.send(text, 10s, pump)) << "station does not listen";
+        EXPECT_TRUE(master.send(text, 10s, run_events)) << "station does not listen";
         if (sent != nullptr) *sent = std::chrono::steady_clock::now();
-        EXPECT_TRUE(master.wait_for_count(before + replies, 10s, pump))
+        EXPECT_TRUE(master.wait_for_count(before + replies, 10s, run_events))
             << "waiting for a reply to " << text;
         auto all = master.messages();
         return {all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()};
@@ -139,7 +127,7 @@ class RangeMasterEndToEnd : public ::testing::Test {
     ThreadSafeConsole console;
     sim::SimOptions options;
     std::unique_ptr<sim::TargetSim> target;
-    QuickEventLoopClock clock;
+    ShortenedClock clock = quick_event_loop_clock();
     QtSerialPortFactory factory;
     ScriptedPrompter prompter;
     NoFileOpener opener;
@@ -196,7 +184,7 @@ TEST_F(RangeMasterEndToEnd, remote_match_from_init_to_collected_shots) {
     // Three match shots, each uploaded with its score text, number and position.
     const std::array<std::array<double, 2>, 3> aims{{{0.4, -0.3}, {-3.2, 2.6}, {5.5, 4.1}}};
     for (const auto& aim : aims) fire(aim[0], aim[1]);
-    ASSERT_TRUE(run_until([&] { return of_type("shot").size() >= 3; }));
+    ASSERT_TRUE(eventually([&] { return of_type("shot").size() >= 3; }, 10s, run_events));
     const ShotSnapshot record = session()->shot_snapshot();
     ASSERT_EQ(record.shots.size(), 3U);
     std::map<int, Lines> uploads;  // by shot number: uploads are not ordered among themselves
@@ -250,12 +238,13 @@ TEST_F(RangeMasterEndToEnd, remote_match_from_init_to_collected_shots) {
     EXPECT_GE(seconds_between(sent, replies[0].arrived), 0.15);
     EXPECT_GE(seconds_between(replies[0].arrived, replies[1].arrived), 1.0);
     EXPECT_EQ(replies[1].lines(), kStatusMatch);
-    EXPECT_TRUE(run_until([&] { return server_label() == "SERVER CONNECTED"; })) << server_label();
+    EXPECT_TRUE(eventually([&] { return server_label() == "SERVER CONNECTED"; }, 10s, run_events))
+        << server_label();
 
     // Any datagram on the discovery port makes the station call in, and nothing more.
     std::size_t before = master.count();
     master.send_discovery("range master");
-    ASSERT_TRUE(master.wait_for_count(before + 1, 5s, pump));
+    ASSERT_TRUE(master.wait_for_count(before + 1, 5s, run_events));
     EXPECT_EQ(master.messages().back().lines(), (Lines{"3", "call in"}));
 
     // A "stop match" for lane 7 is ignored without a reply. The listener handles one message
@@ -265,13 +254,15 @@ TEST_F(RangeMasterEndToEnd, remote_match_from_init_to_collected_shots) {
     // station still reads the previous one is dropped with its listening socket.)
     before = master.count();
     const int blinks = target->count("a");
-    ASSERT_TRUE(master.send(TestRangeMaster::command(7, "stop match"), 10s, pump));
-    ASSERT_TRUE(run_until([&] { return console.contains("wrong lane, abandon..."); }));
+    ASSERT_TRUE(master.send(TestRangeMaster::command(7, "stop match"), 10s, run_events));
+    ASSERT_TRUE(
+        eventually([&] { return console.contains("wrong lane, abandon..."); }, 10s, run_events));
     replies = exchange(TestRangeMaster::command(3, "blink", {}, false), 1);
     ASSERT_EQ(master.count(), before + 1);
     EXPECT_EQ(replies.at(0).lines(), kStatusMatch);
     EXPECT_EQ(mw().status, AppStatus::IP_MATCH);
-    EXPECT_TRUE(run_until([&] { return target->count("a") > blinks; })) << "no blink";
+    EXPECT_TRUE(eventually([&] { return target->count("a") > blinks; }, 10s, run_events))
+        << "no blink";
 
     // Lane 0 addresses every station.
     replies = exchange(TestRangeMaster::command(0, "stop match"), 1);
@@ -288,9 +279,11 @@ TEST_F(RangeMasterEndToEnd, without_remote_control_nothing_is_sent_or_heard) {
     fire(0.5, 0.5);
     fire(-1.0, 2.0);
 
-    EXPECT_FALSE(master.send(TestRangeMaster::command(3, "ping"), 300ms, pump))
+    EXPECT_FALSE(master.send(TestRangeMaster::command(3, "ping"), 300ms, run_events))
         << "a listener runs without remote control";
-    run_until([] { return false; }, 500ms);  // time for an upload that must not come
+    // Every upload the shots could have started has ended, and the master has read all it got.
+    station->range_link().background().join_all();
+    ASSERT_TRUE(master.collected_all(5s, run_events));
     EXPECT_EQ(master.count(), 0U);
     EXPECT_FALSE(mw().listener_running.load());
 }
@@ -309,9 +302,11 @@ TEST_F(RangeMasterEndToEnd, without_a_master_shots_are_recorded_and_the_refusal_
     fire(-1.0, 2.0);
     fire(2.0, -1.0);
     EXPECT_EQ(session()->all_shots.size(), 3U);
-    EXPECT_TRUE(run_until([&] {
-        return console.contains("Connection to 127.0.0.1 failed, unable to send shot data");
-    }));
+    EXPECT_TRUE(eventually(
+        [&] {
+            return console.contains("Connection to 127.0.0.1 failed, unable to send shot data");
+        },
+        10s, run_events));
     EXPECT_EQ(master.count(), 0U);
 }
 
@@ -343,11 +338,13 @@ TEST_F(RangeMasterEndToEnd, a_refused_init_leaves_the_lane_ready_for_the_next) {
     EXPECT_TRUE(console.contains("Unknown discipline AirRifle"));
 
     target->vanish();
-    ASSERT_TRUE(run_until([&] { return main.info_label()->text() == "No Target"; }));
+    ASSERT_TRUE(
+        eventually([&] { return main.info_label()->text() == "No Target"; }, 10s, run_events));
     refused("airrifle", "No target: the match cannot start");
 
     target->come_back();
-    ASSERT_TRUE(run_until([&] { return main.info_label()->text() == "Connected"; }, 20s));
+    ASSERT_TRUE(
+        eventually([&] { return main.info_label()->text() == "Connected"; }, 20s, run_events));
     const auto replies = exchange(init("airrifle"), 1);
     ASSERT_EQ(replies.size(), 1U);
     EXPECT_EQ(replies[0].lines(), (Lines{"3", "status", "ip_match_wait_sighters"}));
@@ -377,10 +374,10 @@ TEST_F(RangeMasterEndToEnd, ping_server_ends_in_a_result) {
         const std::size_t before = master.count();
         button_with_text(*windows.main_window(), "PING SERVER")->click();
         EXPECT_EQ(server_label(), "CHECKING...");
-        EXPECT_TRUE(run_until([&] { return server_label() != "CHECKING..."; }, 5s));
+        EXPECT_TRUE(eventually([&] { return server_label() != "CHECKING..."; }, 5s, run_events));
         EXPECT_EQ(server_label(), c.shown);
         if (std::string(c.shown) == "OK") {
-            ASSERT_TRUE(master.wait_for_count(before + 1, 5s, pump));
+            ASSERT_TRUE(master.wait_for_count(before + 1, 5s, run_events));
             EXPECT_EQ(master.messages().back().lines(), (Lines{"3", "call in"}));
         } else {
             EXPECT_EQ(master.count(), before);

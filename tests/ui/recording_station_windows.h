@@ -11,7 +11,7 @@
 #include "core/views.h"
 #include "reports/file_opener.h"
 #include "station/station.h"
-#include "support/cancelling_prompter.h"
+#include "support/scripted_prompter.h"
 
 namespace halvik::testing {
 
@@ -61,59 +61,6 @@ class RecordingStationWindows : public StationWindows {
     RecordingMainWindowView view;
     std::vector<std::string> events;
     bool main_shown = false;
-};
-
-class ScriptedPrompter : public CancellingPrompter {
-  public:
-    void info(const std::string& title, const std::string& text) override {
-        shown.push_back(title + "|" + text);
-    }
-    void warning(const std::string& title, const std::string& text) override {
-        shown.push_back(title + "|" + text);
-    }
-    bool ok_cancel(const std::string& title, const std::string& text) override {
-        shown.push_back(title + "|" + text);
-        return confirm;
-    }
-    std::optional<int> choose(const std::string& title, const std::string& text,
-                              const std::vector<std::string>& options) override {
-        std::string question = title + "|" + text;
-        for (const auto& option : options) question += "|" + option;
-        asked.push_back(question);
-        if (choices.empty()) return std::nullopt;
-        const auto answer = choices.front();
-        choices.pop_front();
-        return answer;
-    }
-    std::optional<double> ask_real(const std::string& title, const std::string& prompt, double,
-                                   double, double) override {
-        asked.push_back(title + "|" + prompt);
-        if (reals.empty()) return std::nullopt;
-        const auto answer = reals.front();
-        reals.pop_front();
-        return answer;
-    }
-    std::optional<std::string> open_file(const std::string&, const std::vector<FileFilter>&,
-                                         const std::string&) override {
-        return open_answer;
-    }
-    std::optional<std::string> save_file(const std::string& title,
-                                         const std::vector<FileFilter>& filters,
-                                         const std::string& proposed_name,
-                                         const std::string& default_extension,
-                                         const std::string&) override {
-        asked.push_back(title + "|" + (filters.empty() ? "" : filters[0].pattern) + "|" +
-                        proposed_name + "|" + default_extension);
-        return save_answer;
-    }
-
-    bool confirm = true;
-    std::deque<std::optional<double>> reals;
-    std::deque<std::optional<int>> choices;
-    std::optional<std::string> open_answer;
-    std::optional<std::string> save_answer;
-    std::vector<std::string> shown;
-    std::vector<std::string> asked;
 };
 
 class NoFileOpener : public FileOpener {

@@ -160,7 +160,7 @@ TEST_F(SettingsWindowTest, printer_calibration_stores_140_over_the_measured_box)
         open();
         opener.opened.clear();
         prompter.asked.clear();
-        prompter.save_answer = (dir.root() / "test_page.pdf").string();
+        prompter.saved_files.otherwise = (dir.root() / "test_page.pdf").string();
         prompter.reals = {c.x, c.y};
         click("PRINTER CALIBRATION");
         EXPECT_EQ(prompter.asked[0], "Printer calibration|*.pdf|foo.pdf|.pdf");
@@ -185,7 +185,7 @@ TEST_F(SettingsWindowTest, a_cancelled_printer_question_leaves_factors_at_one_an
     s.printer_X = 0.98;
     s.printer_Y = 1.02;
     open();
-    prompter.save_answer = (dir.root() / "page.pdf").string();
+    prompter.saved_files.otherwise = (dir.root() / "page.pdf").string();
     prompter.reals = {141.0, std::nullopt};  // Y cancelled
     click("PRINTER CALIBRATION");
     EXPECT_EQ(s.printer_X, 1.0);
@@ -195,10 +195,10 @@ TEST_F(SettingsWindowTest, a_cancelled_printer_question_leaves_factors_at_one_an
 
 TEST_F(SettingsWindowTest, backup_file_takes_the_chosen_path_and_keeps_it_on_cancel) {
     open();
-    prompter.save_answer = "/tmp/club/backup.txt";
+    prompter.saved_files.otherwise = "/tmp/club/backup.txt";
     click("BACKUP FILE");
     EXPECT_EQ(settings->backupfile, "/tmp/club/backup.txt");
-    prompter.save_answer.reset();
+    prompter.saved_files.otherwise.reset();
     click("BACKUP FILE");
     EXPECT_EQ(settings->backupfile, "/tmp/club/backup.txt");
 }
@@ -208,11 +208,11 @@ TEST_F(SettingsWindowTest, save_log_file_copies_the_days_log) {
     std::ofstream(log) << "header\n";
     open();
     const auto copy = dir.root() / "copy.txt";
-    prompter.save_answer = copy.string();
+    prompter.saved_files.otherwise = copy.string();
     click("SAVE LOG FILE");
     EXPECT_EQ(prompter.asked.back(), "Save log file|*.txt|Halvik_log.txt|.txt");
     EXPECT_EQ(file_lines(copy), std::vector<std::string>{"header"});
-    prompter.save_answer.reset();  // cancelled: nothing copied
+    prompter.saved_files.otherwise.reset();  // cancelled: nothing copied
     std::filesystem::remove(copy);
     click("SAVE LOG FILE");
     EXPECT_FALSE(std::filesystem::exists(copy));
@@ -251,17 +251,20 @@ TEST_F(SettingsWindowTest, update_calibration_asks_first_and_keeps_the_calibrati
     CalibrationRecord other;
     other.M1x = -99.5;
     write_calibration_file(file, other);
-    prompter.open_answer = file.string();
+    prompter.opened_files.otherwise = file.string();
     open();
-    prompter.confirm = false;
+    prompter.confirmations.otherwise = false;
     click("UPDATE CALIBRATION");
-    EXPECT_EQ(prompter.shown,
-              std::vector<std::string>{"Warning|Replace current calibration data ?"});
-    prompter.confirm = true;
+    const std::string question = "Warning|Replace current calibration data ?";
+    EXPECT_EQ(prompter.asked, std::vector<std::string>{question});
+    EXPECT_TRUE(prompter.shown.empty());
+    prompter.confirmations.otherwise = true;
     click("UPDATE CALIBRATION");  // no target to send it to
     EXPECT_EQ(station->mainwindow().target.calibration(), CalibrationRecord{});
-    ASSERT_EQ(prompter.shown.size(), 3U);
-    EXPECT_NE(prompter.shown[2].find("not sent"), std::string::npos) << prompter.shown[2];
+    EXPECT_EQ(prompter.asked,
+              (std::vector<std::string>{question, question, "Open calibration file|*.cal"}));
+    ASSERT_EQ(prompter.shown.size(), 1U);
+    EXPECT_NE(prompter.shown[0].find("not sent"), std::string::npos) << prompter.shown[0];
 }
 
 TEST_F(SettingsWindowTest, bluetooth_check_stops_at_once_without_a_port) {

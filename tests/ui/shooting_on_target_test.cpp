@@ -20,6 +20,8 @@
 namespace halvik::testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 QString text_of(ShootingWindow& window, Element element) {
     if (auto* label = qobject_cast<QLabel*>(window.element(element))) return label->text();
     if (auto* button = qobject_cast<QPushButton*>(window.element(element))) return button->text();
@@ -228,7 +230,7 @@ TEST_F(ShootingOnTarget, strings_of_ten_removal_of_a_shot_and_a_late_shot) {
     const QImage face = face_picture(*window);
     Session& session = window->logic().session();
     target->late_shot();
-    ASSERT_TRUE(run_until([&] { return session.all_shots.size() == 13; }, 5000));
+    ASSERT_TRUE(eventually([&] { return session.all_shots.size() == 13; }, 5s, run_events));
     EXPECT_EQ(text_of(*window, Element::LatestScore), "0.0");
     EXPECT_TRUE(shown(*window, Element::LateShotSign));
     EXPECT_EQ(text_of(*window, Element::LateShotSign), "Late shot !");
@@ -260,7 +262,7 @@ TEST_F(ShootingOnTarget, integer_scoring_shows_inner_tens_as_x_and_a_miss_as_a_z
 
     target->late_shot();
     Session& session = window->logic().session();
-    ASSERT_TRUE(run_until([&] { return session.all_shots.size() == 2; }, 5000));
+    ASSERT_TRUE(eventually([&] { return session.all_shots.size() == 2; }, 5s, run_events));
     EXPECT_EQ(text_of(*window, Element::LatestScore), "0.0");
     cells = scoreboard(*window);
     ASSERT_NE(cell_at(cells, 0, 2), nullptr);
@@ -285,7 +287,7 @@ TEST_F(ShootingOnTarget, keys_of_the_shooting_window) {
     QTest::keyClick(window, 'r');
     EXPECT_EQ(window->status_label()->text(), "Random shot only works in debug mode");
     QTest::keyClick(window, 'l');
-    ASSERT_TRUE(run_until([&] { return !target->received().empty(); }, 3000));
+    ASSERT_TRUE(eventually([&] { return !target->received().empty(); }, 3s, run_events));
     EXPECT_EQ(target->count("r"), 0);
     EXPECT_EQ(session.all_shots.size(), 1U);
 
@@ -307,7 +309,7 @@ TEST_F(ShootingOnTarget, keys_of_the_shooting_window) {
     // target for a random shot.
     QTest::keyClick(window, 'D');
     EXPECT_TRUE(station->mainwindow().settings.debug);
-    ASSERT_TRUE(run_until([&] { return shooting_window() != window; }, 2000));
+    ASSERT_TRUE(eventually([&] { return shooting_window() != window; }, 2s, run_events));
     window = shooting_window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
@@ -322,7 +324,7 @@ TEST_F(ShootingOnTarget, keys_of_the_shooting_window) {
 
     QTest::keyClick(window, 'D');
     EXPECT_FALSE(station->mainwindow().settings.debug);
-    ASSERT_TRUE(run_until([&] { return shooting_window() != window; }, 2000));
+    ASSERT_TRUE(eventually([&] { return shooting_window() != window; }, 2s, run_events));
     window = shooting_window();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(shown(*window, Element::DebugModeSign));
@@ -397,8 +399,8 @@ TEST_F(ShootingOnTarget, diagnostics_show_the_target_and_calibrate_its_temperatu
     EXPECT_TRUE(target->wait_for("d", 1, 2.0));
 
     // 22 + (200 - 175) x 23 / 97
-    ASSERT_TRUE(
-        run_until([&] { return window->temperature_label()->text() == "Temperature:27.93"; }, 5000))
+    ASSERT_TRUE(eventually(
+        [&] { return window->temperature_label()->text() == "Temperature:27.93"; }, 5s, run_events))
         << window->temperature_label()->text().toStdString();
     EXPECT_EQ(window->mic_label(1)->text(), "MIC 1 ON");
     EXPECT_TRUE(window->mic_label(1)->styleSheet().contains("green"));
@@ -413,9 +415,9 @@ TEST_F(ShootingOnTarget, diagnostics_show_the_target_and_calibrate_its_temperatu
     EXPECT_EQ(station->mainwindow().target.calibration().cal_temp, 187);
     EXPECT_TRUE(console.contains("new cal_temp:187"));
     EXPECT_EQ(window->temperature_label()->text(), "Temperature:25.08");
-    ASSERT_TRUE(run_until(
+    ASSERT_TRUE(eventually(
         [&] { return target->with([](sim::FirmwareModel& m) { return m.uploads_received; }) > 0; },
-        5000));
+        5s, run_events));
     EXPECT_EQ(target->with([](sim::FirmwareModel& m) { return m.stored_calibration().cal_temp; }),
               187);
 
@@ -530,7 +532,7 @@ class StationWithoutTarget : public StationOnTarget {
         EXPECT_TRUE(main.isVisible());
         QElapsedTimer watched;
         watched.start();
-        run_until([&] { return watched.elapsed() > 1500; }, 3000);
+        eventually([&] { return watched.elapsed() > 1500; }, 3s, run_events);
         EXPECT_GT(heartbeat.beats, 20);
         EXPECT_LT(heartbeat.longest_gap_ms, 500);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -30,19 +31,6 @@ class NoShell : public StationShell {
     int main_shown = 0;
 };
 
-// Counts the file dialogs (save data, print shots), which the queue prompter cancels.
-class FileCountingPrompter : public QueuePrompter {
-  public:
-    std::optional<std::string> save_file(const std::string& title,
-                                         const std::vector<FileFilter>& filters,
-                                         const std::string& name, const std::string& extension,
-                                         const std::string& folder) override {
-        ++file_dialogs;
-        return QueuePrompter::save_file(title, filters, name, extension, folder);
-    }
-    int file_dialogs = 0;
-};
-
 struct UiStation {
     UiStation() : main(Settings_data(data.data_dir())), port(std::make_shared<FakeSerialPort>()) {
         ensure_qapplication();
@@ -56,6 +44,7 @@ struct UiStation {
         main.settings.club_name = "Lakeside Rifle Club";
         services.speaker = &speaker;
         services.uploader = &uploader;
+        prompter.choices.otherwise = 0;  // a choice unscripted: the first answer
     }
     ShootingContext context() { return {main, clock, prompter, shell, services}; }
     // As the station's windows open it: with the match part of the station.
@@ -72,7 +61,7 @@ struct UiStation {
     MainWindow main;
     std::shared_ptr<FakeSerialPort> port;
     VirtualClock clock{ShootingStation::kNoonOf14March2026};
-    FileCountingPrompter prompter;
+    ScriptedPrompter prompter;
     RecordingSpeaker speaker;
     RecordingUploader uploader;
     SessionServices services;
@@ -118,6 +107,48 @@ TEST(ShootingWindowUi, shows_a_shot_and_routes_keys_and_buttons_to_the_logic) {
     EXPECT_EQ(station.shell.main_shown, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+// The fraction of pixels of an image darker than 80 and lighter than 180 in every channel.
+std::pair<double, double> dark_and_light(const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    int dark = 0, light = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QColor c = rgb.pixelColor(x, y);
+            dark += std::max({c.red(), c.green(), c.blue()}) < 80;
+            light += std::min({c.red(), c.green(), c.blue()}) > 180;
+        }
+    }
+    const double all = std::max(1, rgb.width() * rgb.height());
+    return {dark / all, light / all};
+}
+
+// Zoomed in, the latest score sits over the black aiming mark: its box keeps dark digits on a
+// light ground. The direction beside it is the hour the speech gives.
+TEST(ShootingWindowUi, the_latest_score_and_its_direction_read_over_the_aiming_mark) {
+    UiStation station;
+    station.main.settings.voice = true;
+    QPointer<ShootingWindow> window = station.open_window();
+    window->show();
+    general_match& logic = window->logic();
+    for (int i = 0; i < 4; ++i) logic.zoom_in();
+    station.shoot(logic, 3.0, 1.73);  // 30 degrees above the right: 2 o'clock
+    EXPECT_EQ(text_of(*window, Element::ShotDirection), "at 2 o'clock");
+    ASSERT_FALSE(station.speaker.texts.empty());
+    EXPECT_NE(station.speaker.texts.back().find("at2oclock"), std::string::npos)
+        << station.speaker.texts.back();
+
+    QWidget* score = window->element(Element::LatestScore);
+    ASSERT_TRUE(score->isVisible());
+    const QImage face = window->face_label()->pixmap().toImage();
+    EXPECT_GT(dark_and_light(face.copy(score->geometry())).first, 0.9);  // under it: black
+    // As the shooter sees it: the window drawn whole, where the score lies.
+    const QRect on_screen(score->mapTo(window.data(), QPoint(0, 0)), score->size());
+    const auto [dark, light] = dark_and_light(window->grab(on_screen).toImage());
+    EXPECT_GT(light, 0.5);  // the box
+    EXPECT_GT(dark, 0.03);  // the digits
+    window->close();
 }
 
 // A long practice must not keep a label per shot: the board holds its newest twelve rows,
@@ -171,7 +202,7 @@ TEST(ShootingWindowUi, closing_by_the_frame_with_shots_asks_and_cancel_keeps_the
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->logic().closed());
-    EXPECT_EQ(station.prompter.questions.back(),
+    EXPECT_EQ(station.prompter.asked.back(),
               "Quit|Quit:|keep 1 shot for next time|clear them|cancel");
     station.prompter.choices = {1};  // clear them
     EXPECT_TRUE(window->close());
@@ -298,6 +329,7 @@ TEST(ShootingWindowUi, a_standalone_match_shows_the_time_left_red_in_the_last_mi
     ASSERT_EQ(station.main.status.load(), AppStatus::MATCH);
 
     logic.update_time();
+    EXPECT_EQ(text_of(*window, Element::TimeTitle), "TIME LEFT");
     EXPECT_EQ(text_of(*window, Element::Time), "0:1:0");  // the one format: time left
     EXPECT_FALSE(window->element(Element::Time)->styleSheet().contains("red"));
     station.clock.advance(30);
@@ -307,13 +339,26 @@ TEST(ShootingWindowUi, a_standalone_match_shows_the_time_left_red_in_the_last_mi
     window->close();
 }
 
-TEST(ShootingWindowUi, practice_keeps_the_running_time) {
-    UiStation station;
-    QPointer<ShootingWindow> window = station.open_window();
-    station.clock.advance(75);
-    window->logic().update_time();
-    EXPECT_EQ(text_of(*window, Element::Time), "0:1:15");
-    window->close();
+// Practice and the range master's match (whose match time is a placeholder) show the time
+// used, in the same format as the time left.
+TEST(ShootingWindowUi, practice_and_a_remote_match_keep_the_running_time) {
+    for (const AppStatus status : {AppStatus::PRACTISE, AppStatus::IP_MATCH}) {
+        SCOPED_TRACE(to_string(status));
+        UiStation station;
+        if (status == AppStatus::IP_MATCH) {
+            station.main.status = AppStatus::IP_MATCH_WAIT_SIGHTERS;
+            station.main.settings.match_time = 6000;
+        }
+        QPointer<ShootingWindow> window = station.open_window();
+        window->show();
+        station.main.status = status;
+        station.clock.advance(75);
+        window->logic().update_time();
+        EXPECT_EQ(text_of(*window, Element::TimeTitle), "TIME");
+        EXPECT_EQ(text_of(*window, Element::Time), "0:1:15");
+        EXPECT_TRUE(window->element(Element::TimeTitle)->isVisible());
+        window->close();
+    }
 }
 
 // Every key of the help list, pressed once on the window, shows its effect; a key that is not
@@ -330,16 +375,15 @@ TEST(ShootingWindowUi, every_key_of_the_help_list_does_what_it_says) {
     FakeSerialPort& port = *station.port;
 
     struct Watch {
-        std::size_t messages, questions, writes, console_lines, spoken;
-        int files;
+        std::size_t messages, questions, writes, console_lines, spoken, files;
         QString status;
         double zoom;
     };
     auto watch = [&] {
-        return Watch{station.prompter.messages.size(), station.prompter.questions.size(),
-                     port.written_text().size(),       console.lines().size(),
-                     station.speaker.texts.size(),     station.prompter.file_dialogs,
-                     window->status_label()->text(),   logic.zoom};
+        return Watch{station.prompter.shown.size(),  station.prompter.asked.size(),
+                     port.written_text().size(),     console.lines().size(),
+                     station.speaker.texts.size(),   station.prompter.file_dialogs.size(),
+                     window->status_label()->text(), logic.zoom};
     };
     auto press = [&](const std::string& key) {
         if (key == "space")
@@ -375,6 +419,7 @@ TEST(ShootingWindowUi, every_key_of_the_help_list_does_what_it_says) {
         const auto replay_before = logic.replay_position();
         const bool panel_before = logic.statistics_shown();
         const bool sighters_before = logic.sighters_view();
+        const bool follow_before = logic.follow_zoom();
         const std::size_t visible_before = logic.session().visible_shots.size();
         const bool clear_before = station.main.settings.clear_on_new_string;
         press(key);
@@ -398,6 +443,7 @@ TEST(ShootingWindowUi, every_key_of_the_help_list_does_what_it_says) {
         }
         if (key == "+") effect = now.zoom > before.zoom;
         if (key == "-") effect = now.zoom < before.zoom;
+        if (key == "Z") effect = logic.follow_zoom() != follow_before && logic.followed_square();
         if (key == "1" || key == "2" || key == "c" || key == "C") {
             effect = now.console_lines > before.console_lines;  // outside factory mode: told why
         }

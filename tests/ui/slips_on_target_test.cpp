@@ -15,6 +15,8 @@
 namespace halvik::testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 QString latest_score(ShootingWindow& window) {
     return qobject_cast<QLabel*>(window.element(Element::LatestScore))->text();
 }
@@ -28,7 +30,7 @@ TEST_F(SlipsOnTarget, a_practice_opened_while_connecting_is_armed_when_the_targe
         opened_while_connecting = !station->connection_done();
         QTest::keyClick(windows.main_window(), 'r');
     });
-    ASSERT_TRUE(run_until([&] { return station->connection_done(); }, 20000));
+    ASSERT_TRUE(eventually([&] { return station->connection_done(); }, 20s, run_events));
     ASSERT_TRUE(opened_while_connecting);
     ShootingWindow* window = shooting_window();
     ASSERT_NE(window, nullptr);
@@ -106,7 +108,7 @@ TEST_F(SlipsOnTarget, diagnostics_show_only_whole_records_while_shot_frames_arri
     // Every reading shown, until some refreshes have met a frame and some have not.
     std::vector<std::string> shown;
     const char* kFrameMet = "A shot frame among the diagnostic records";
-    run_until(
+    eventually(
         [&] {
             const std::string text = window->temperature_label()->text().toStdString();
             if (text != "temperature:" && (shown.empty() || shown.back() != text)) {
@@ -114,7 +116,7 @@ TEST_F(SlipsOnTarget, diagnostics_show_only_whole_records_while_shot_frames_arri
             }
             return console.count(kFrameMet) >= 3 && !shown.empty();
         },
-        10000);
+        20s, run_events);  // about 8 s on an idle machine: frames meet a refresh by chance
     EXPECT_GE(console.count(kFrameMet), 3)
         << "too few frames came during a refresh: the test shows little";
     ASSERT_FALSE(shown.empty());
@@ -146,7 +148,7 @@ TEST_F(SlipsOnTarget, failures_are_told_in_the_window_in_sight) {
     };
     for (const auto& r : reports) {
         SCOPED_TRACE(r.told);
-        prompter.save_answer = r.file.string();
+        prompter.saved_files.otherwise = r.file.string();
         opener.viewer_starts = r.viewer_starts;
         button_with_text(*window, "SAVE \nPDF")->click();
         EXPECT_EQ(status.text(), r.told);

@@ -7,6 +7,8 @@
 namespace halvik::testing {
 namespace {
 
+using namespace std::chrono_literals;
+
 TEST(StationOnTargetUi, key_r_opens_practice_and_a_fired_shot_is_scored) {
     ensure_qapplication();
     TempDataDir dir;
@@ -19,7 +21,7 @@ TEST(StationOnTargetUi, key_r_opens_practice_and_a_fired_shot_is_scored) {
     std::filesystem::create_directories(dir.data_dir());
     write_last_port(dir.data_dir(), options.link_path);
 
-    QuickEventLoopClock clock;
+    ShortenedClock clock = quick_event_loop_clock();
     QtSerialPortFactory factory;
     ScriptedPrompter prompter;
     NoFileOpener opener;
@@ -31,7 +33,7 @@ TEST(StationOnTargetUi, key_r_opens_practice_and_a_fired_shot_is_scored) {
                          parts.scheduler, parts.ui_poster, histogram, &opener},
                         windows);
         station.start();
-        ASSERT_TRUE(run_until([&] { return station.connection_done(); }, 30000));
+        ASSERT_TRUE(eventually([&] { return station.connection_done(); }, 30s, run_events));
         ASSERT_EQ(station.mainwindow().target.connection_status, true);
 
         station.key_pressed("r");
@@ -43,7 +45,8 @@ TEST(StationOnTargetUi, key_r_opens_practice_and_a_fired_shot_is_scored) {
 
         Session& session = window->logic().session();
         target.shot(0.5, -0.3);
-        ASSERT_TRUE(run_until([&] { return !session.shots.empty(); }, 10000)) << "no shot arrived";
+        ASSERT_TRUE(eventually([&] { return !session.shots.empty(); }, 10s, run_events))
+            << "no shot arrived";
         EXPECT_NEAR(session.shots.front()[0], 0.5, 0.3);
         EXPECT_NEAR(session.shots.front()[1], -0.3, 0.3);
         EXPECT_EQ(session.all_shots.size(), 1U);

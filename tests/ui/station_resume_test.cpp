@@ -3,6 +3,7 @@
 
 #include "session/npz_reader.h"
 #include "session/session_journal.h"
+#include "support/full_disk.h"
 #include "ui/station_fixture.h"
 
 namespace halvik::testing {
@@ -102,6 +103,79 @@ TEST_F(StationResume, archive_or_discard_finishes_the_session_and_is_not_asked_a
                              "shooting window airpistol resumed"),
                   0);
     }
+}
+
+// An unattended lane answers on its command line: nothing is asked, the answer is done and one
+// console line says what was done with which session; "ask" keeps the question.
+TEST_F(StationResume, an_answer_given_beforehand_is_done_without_asking) {
+    struct Case {
+        UnfinishedSessionAnswer answer;
+        std::size_t questions;
+        bool resumed;
+        bool archived;
+        std::string line;  // the console's line about the session
+    };
+    const std::string session = "airpistol, Ann Berg, 14-Mar-2026, 3 shots";
+    const auto archive = dir.data_dir() / "14-Mar-2026_Ann Berg.npz";
+    const Case cases[] = {
+        {UnfinishedSessionAnswer::ask, 1, false, false, "Unfinished session discarded"},
+        {UnfinishedSessionAnswer::resume, 0, true, false,
+         "Unfinished session resumed without asking (--unfinished-session=resume): " + session},
+        {UnfinishedSessionAnswer::archive, 0, false, true,
+         "Unfinished session kept as " + archive.string() +
+             " without asking (--unfinished-session=archive): " + session},
+        {UnfinishedSessionAnswer::discard, 0, false, false,
+         "Unfinished session discarded without asking (--unfinished-session=discard): " + session},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(unfinished_session_answer_name(c.answer));
+        station.reset();
+        std::filesystem::remove_all(dir.data_dir());
+        leave_unfinished_session();
+        prompter.asked.clear();
+        prompter.choices = {2};  // the shooter who is asked discards
+        windows.events.clear();
+        const std::size_t lines_before = console.lines().size();
+        Station& s = make_station();
+        s.answer_unfinished_session(c.answer);
+        s.offer_recorded_session();
+        EXPECT_EQ(questions(), c.questions);
+        EXPECT_EQ(std::count(windows.events.begin(), windows.events.end(),
+                             "shooting window airpistol resumed"),
+                  c.resumed ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(archive), c.archived);
+        std::vector<std::string> said;
+        for (std::size_t i = lines_before; i < console.lines().size(); ++i) {
+            const std::string& line = console.lines()[i];
+            if (line.rfind("Unfinished session", 0) == 0) said.push_back(line);
+        }
+        EXPECT_EQ(said, std::vector<std::string>{c.line});
+        // Answered once: an archived or discarded session is not offered on the next start.
+        if (!c.resumed) {
+            station.reset();
+            make_station().offer_recorded_session();
+            EXPECT_EQ(questions(), c.questions);
+        }
+    }
+}
+
+// An archive that cannot be written leaves the session in the journal; an unattended station
+// says so on the console and goes on, with no warning that nobody would close.
+TEST_F(StationResume, an_archive_that_fails_unattended_warns_nobody_and_keeps_the_session) {
+    FullDisk disk(dir.data_dir(), 256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "No full disk for the archive: " << disk.why_not();
+    leave_unfinished_session();
+    disk.fill();
+    Station& s = make_station();
+    s.answer_unfinished_session(UnfinishedSessionAnswer::archive);
+    s.offer_recorded_session();
+    EXPECT_TRUE(prompter.asked.empty());
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(console.count("Unfinished session not archived: "), 1);
+    EXPECT_EQ(console.count("without asking (--unfinished-session=archive)"), 1);
+    const auto recorded = read_journal(dir.data_dir() / kJournalFileName);
+    ASSERT_TRUE(recorded);
+    EXPECT_TRUE(recorded->resumable());
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <QTest>
 #include <chrono>
-#include <thread>
 
 #include "ui/main_window_view.h"
 #include "ui/match_settings_dialog.h"
@@ -15,6 +14,8 @@
 
 namespace halvik::testing {
 namespace {
+
+using namespace std::chrono_literals;
 
 bool a_window_is_visible() {
     for (auto* top : QApplication::topLevelWidgets()) {
@@ -32,13 +33,16 @@ class TargetLost : public StationOnTarget {
     void lose_the_target() {
         start_station();
         target->vanish();
-        ASSERT_TRUE(run_until([&] { return !target->present(); }, 3000));
+        ASSERT_TRUE(eventually([&] { return !target->present(); }, 3s, run_events));
         QtMainWindowView& main = *windows.main_window();
         // Ticks run at their real period here: the loss is shown well within 2 s.
-        ASSERT_TRUE(run_until([&] { return main.info_label()->text() == "No Target"; }, 2000));
+        ASSERT_TRUE(
+            eventually([&] { return main.info_label()->text() == "No Target"; }, 2s, run_events));
         EXPECT_TRUE(main.info_label()->styleSheet().contains("red"));
-        // The failed reopen has been tried a few times by now.
-        run_until([] { return false; }, 600);
+        // The failed reopen has been tried a few times: each failed tick counts one more slip.
+        ASSERT_TRUE(
+            eventually([&] { return station->mainwindow().target.connection_slip_counter >= 3; },
+                       3s, run_events));
     }
     // Closes an open shooting window with its QUIT button; the main window comes back.
     void quit_shooting_window() {
@@ -123,7 +127,7 @@ TEST_F(TargetLost, a_practice_shows_the_loss_at_once_and_its_end_and_survives_re
 
     target->vanish();
     QWidget* sign = window->element(Element::ConnectionLost);
-    ASSERT_TRUE(run_until([&] { return sign->isVisible(); }, 2000));
+    ASSERT_TRUE(eventually([&] { return sign->isVisible(); }, 2s, run_events));
     EXPECT_EQ(window->status_label()->text(), "Connection lost");
     EXPECT_TRUE(window->status_label()->styleSheet().contains("red"));
     // Large over the black face: as tall as the phase signs, not a line of small print.
@@ -138,7 +142,7 @@ TEST_F(TargetLost, a_practice_shows_the_loss_at_once_and_its_end_and_survives_re
 
     target->come_back();
     sign = window->element(Element::ConnectionLost);
-    ASSERT_TRUE(run_until([&] { return !sign->isVisible(); }, 5000));
+    ASSERT_TRUE(eventually([&] { return !sign->isVisible(); }, 5s, run_events));
     EXPECT_EQ(window->status_label()->text(), "Connected");
     EXPECT_EQ(windows.main_window()->info_label()->text(), "Connected");
     EXPECT_EQ(console.count("Connection lost"), 1);  // one line per change, not per tick
@@ -157,9 +161,7 @@ TEST_F(TargetLost, center_group_and_reset_as_the_target_drops_leave_a_window) {
         SCOPED_TRACE(button);
         target->vanish();
         // No events meanwhile: the poll tick must not notice the loss first.
-        for (int i = 0; i < 300 && target->present(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        eventually([&] { return !target->present(); }, 3s);  // sleeping, not running events
         ASSERT_FALSE(target->present());
         button_with_text(*shooting_window(), button)->click();
         QCoreApplication::processEvents();
@@ -167,8 +169,9 @@ TEST_F(TargetLost, center_group_and_reset_as_the_target_drops_leave_a_window) {
         ASSERT_NE(shooting_window(), nullptr);
         EXPECT_TRUE(shooting_window()->isVisible());
         target->come_back();
-        ASSERT_TRUE(run_until(
-            [&] { return shooting_window()->status_label()->text() == "Connected"; }, 5000));
+        ASSERT_TRUE(
+            eventually([&] { return shooting_window()->status_label()->text() == "Connected"; }, 5s,
+                       run_events));
     }
 }
 

@@ -27,6 +27,8 @@
 #include "core/clock.h"
 #include "station/qt_devices.h"
 #include "support/console_capture.h"
+#include "support/eventually.h"
+#include "support/shortened_clock.h"
 #include "support/temp_data_dir.h"
 #include "target_link/last_port_file.h"
 #include "target_link/qt_clock.h"
@@ -39,51 +41,11 @@
 
 namespace halvik::testing {
 
-class QuickEventLoopClock : public Clock {
-  public:
-    double now() override { return static_cast<double>(started_.elapsed()) / 1000.0 * 10; }
-    void pause(double seconds) override {
-        if (!(seconds > 0)) return;
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(std::lround(seconds * 100)), &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-
-  private:
-    QElapsedTimer started_ = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-};
-
-// Runs the event loop until the condition holds; false when the deadline passes first.
-template <class Condition>
-bool run_until(Condition condition, int timeout_ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+// The station's clock here: pauses run the event loop as its own clock's do, and time runs ten
+// times as fast.
+inline ShortenedClock quick_event_loop_clock() {
+    return ShortenedClock(10, {.fast_time = true, .run_event_loop = true});
 }
-
-// The scripted prompter, also answering text questions ("Remove shot") from a queue.
-class TextAnsweringPrompter : public ScriptedPrompter {
-  public:
-    std::optional<std::string> ask_text(const std::string& title, const std::string& prompt,
-                                        const std::string&) override {
-        asked.push_back(title + "|" + prompt);
-        if (while_asking) while_asking();  // what happens while the dialog is open
-        if (texts.empty()) return std::nullopt;
-        auto answer = texts.front();
-        texts.pop_front();
-        return answer;
-    }
-    std::deque<std::optional<std::string>> texts;
-    std::function<void()> while_asking;
-};
 
 // The first visible top-level window of that class.
 template <class Window>
@@ -132,7 +94,8 @@ class StationOnTarget : public ::testing::Test {
     // Starts the station and waits for the connection procedure.
     Station& start_station() {
         launch_station();
-        EXPECT_TRUE(run_until([this] { return station->connection_done(); }, 20000));
+        EXPECT_TRUE(eventually([this] { return station->connection_done(); },
+                               std::chrono::seconds(20), run_events));
         return *station;
     }
     ShootingWindow* shooting_window() const {
@@ -143,16 +106,17 @@ class StationOnTarget : public ::testing::Test {
         Session& session = shooting_window()->logic().session();
         const std::size_t before = session.all_shots.size();
         target->shot(x, y);
-        return run_until([&] { return session.all_shots.size() > before; }, 5000);
+        return eventually([&] { return session.all_shots.size() > before; },
+                          std::chrono::seconds(5), run_events);
     }
 
     TempDataDir dir;
     ConsoleCapture console;
     std::unique_ptr<sim::TargetSim> target;
-    QuickEventLoopClock clock;
+    ShortenedClock clock = quick_event_loop_clock();
     Clock* station_clock = &clock;  // the station's own clock where the pauses' length matters
     QtSerialPortFactory factory;
-    TextAnsweringPrompter prompter;
+    ScriptedPrompter prompter;
     NoFileOpener opener;
     std::vector<std::string> listed_ports;
     QtStationWindows windows;

@@ -23,6 +23,7 @@ int shots_report(const Args& args);
 int ammo_report(const Args& args);
 int accuracy(const Args& args);
 int witness(const Args& args);
+int history(const Args& args);
 
 struct Subcommand {
     std::string_view name;
@@ -51,6 +52,8 @@ constexpr Subcommand subcommands[] = {
      "[--csv FILE] -o FILE.pdf",
      accuracy},
     {"witness", "witness SESSION.npz DISTANCES.csv [--fw N] [--precise] [--paper MM]", witness},
+    {"history", "history --csv [--shots] [--shooter NAME] [--discipline ID] [--db FILE] [-o FILE]",
+     history},
 };
 
 void list_subcommands(std::FILE* to) {
@@ -70,7 +73,8 @@ int help() {
     std::fputs(
         "Usage: halvik-tool SUBCOMMAND ARGUMENTS...\n"
         "The command-line companion of the Halvik Scoring station for service work: faces,\n"
-        "scores and shot positions, calibration from saved sessions, and reports.\n"
+        "scores and shot positions, calibration from saved sessions, reports, and the\n"
+        "shooter's history as CSV.\n"
         "\nSubcommands:\n",
         stdout);
     for (const Subcommand& s : subcommands) {

@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
                    "also reach the device as PATH (kept when it vanishes and returns)");
     app.add_option("--path-file", path_file, "write the device's path to FILE");
     app.add_option("--log", log_file, "log received commands to FILE (default: standard error)");
+    app.add_flag("--log-writes", options.log_writes,
+                 "also log every write to the station (shot frames, replies) with its time");
     app.add_option("--auto", options.auto_interval_s,
                    "fire a shot of a group every SECONDS while a window is open")
         ->check(number_within(0, kLong));

@@ -1,8 +1,22 @@
 #include "target_sim.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace halvik::sim {
+namespace {
+
+std::string hex_text(const Bytes& bytes) {
+    std::string out;
+    char pair[4];
+    for (auto b : bytes) {
+        std::snprintf(pair, sizeof pair, "%02X", b);
+        out += pair;
+    }
+    return out;
+}
+
+}  // namespace
 
 TargetSim::TargetSim(SimOptions options)
     : options_(std::move(options)),
@@ -103,6 +117,7 @@ void TargetSim::run() {
         }
         for (const auto& bytes : due) {
             pty_.write(bytes);
+            if (options_.log_writes) emit("wrote " + hex_text(bytes));
         }
         if (close_now) {
             pty_.close();

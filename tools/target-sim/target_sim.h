@@ -23,6 +23,7 @@ struct SimOptions {
     double auto_interval_s = 0;  // automatic groups while a shooting window is open
     std::optional<std::uint32_t> seed;
     std::function<void(const std::string&)> log;  // every received command and event
+    bool log_writes = false;  // the log also gets every write to the station, when it went out
 };
 
 class TargetSim {

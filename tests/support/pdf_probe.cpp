@@ -1,4 +1,4 @@
-#include "pdf_probe.h"
+#include "support/pdf_probe.h"
 
 #include <gtest/gtest.h>
 

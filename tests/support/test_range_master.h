@@ -3,7 +3,7 @@
 // `port_out` and keeps each message with the time it arrived, a command client that connects
 // to the station's `port_in`, and a discovery sender to `broadcast_port`. Built on plain
 // sockets, independent of the station's own socket code. Every port is chosen free by binding
-// port 0.
+// port 0, unless the master is given its address and ports (a master on a network of its own).
 
 #include <chrono>
 #include <condition_variable>
@@ -14,20 +14,31 @@
 #include <vector>
 
 #include "core/settings_data.h"
+#include "support/eventually.h"
 
 namespace halvik::testing {
 
 struct MasterMessage {
     std::string text;                               // everything the station sent, as sent
     std::chrono::steady_clock::time_point arrived;  // when the station closed the connection
+    std::string from;                               // the station's address
     // The lines before the closing "message end"; empty when the closing is missing.
     std::vector<std::string> lines() const;
+};
+
+// Where the master listens; a port of 0 is picked free.
+struct MasterEndpoints {
+    std::string address = "127.0.0.1";
+    int port_out = 0;
+    int port_in = 0;
+    int broadcast_port = 0;
 };
 
 class TestRangeMaster {
   public:
     // The collector listens at once; the two station ports are picked free but left unbound.
     TestRangeMaster();
+    explicit TestRangeMaster(const MasterEndpoints& where);
     ~TestRangeMaster();
     TestRangeMaster(const TestRangeMaster&) = delete;
     TestRangeMaster& operator=(const TestRangeMaster&) = delete;
@@ -35,7 +46,7 @@ class TestRangeMaster {
     int port_out() const { return port_out_; }  // the collector
     int port_in() const { return port_in_; }    // the station listens here
     int broadcast_port() const { return broadcast_port_; }
-    // Points the station's link settings at this master (ports, address 127.0.0.1); allow_ip
+    // Points the station's link settings at this master (ports, its address); allow_ip
     // is left as it is.
     void configure(Settings_data& settings) const;
     // A TCP port on 127.0.0.1 that nothing listens on right now.
@@ -48,23 +59,36 @@ class TestRangeMaster {
                                const std::vector<std::string>& body = {}, bool with_end = true);
     // Connects to the station, sends the bytes and closes. The station's listener may still be
     // starting, so a refused connection is retried until `limit`; between attempts
-    // `between` runs (a test pumps its event loop there). False when no connection was made.
+    // `between` runs (a test runs its event loop there). False when no connection was made.
     bool send(const std::string& bytes, std::chrono::milliseconds limit = std::chrono::seconds(5),
-              const std::function<void()>& between = {});
+              const std::function<void()>& between = sleep_briefly);
+    // The same to a station at another address.
+    bool send_to(const std::string& station_address, const std::string& bytes,
+                 std::chrono::milliseconds limit = std::chrono::seconds(5),
+                 const std::function<void()>& between = sleep_briefly);
     // One datagram to the discovery port.
     void send_discovery(const std::string& payload) const;
+    // One datagram to the discovery port at the address, a broadcast address too.
+    void send_discovery_to(const std::string& address, const std::string& payload) const;
 
     // --- collector ---
     std::vector<MasterMessage> messages() const;
     std::size_t count() const;
     // Waits until at least n messages arrived or the limit passed, running `between`
-    // (the test's event loop) every few milliseconds. Returns whether n arrived.
+    // (the test's event loop) between looks. Returns whether n arrived.
     bool wait_for_count(std::size_t n, std::chrono::milliseconds limit,
-                        const std::function<void()>& between = {}) const;
+                        const std::function<void()>& between = sleep_briefly) const;
+    // Waits until every connection made to the collector so far has been read: one of the
+    // test's own, which queues behind them, comes through and is dropped. False when it did not
+    // within the limit.
+    bool collected_all(std::chrono::milliseconds limit = std::chrono::seconds(5),
+                       const std::function<void()>& between = sleep_briefly);
 
   private:
     void collect();
+    int markers_ = 0;
 
+    std::string address_;
     int listen_fd_ = -1;
     int port_out_ = 0;
     int port_in_ = 0;

@@ -1,4 +1,4 @@
-#include "integration/test_range_master.h"
+#include "support/test_range_master.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
@@ -20,6 +21,14 @@ sockaddr_in loopback(int port) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
+    return address;
+}
+
+sockaddr_in at(const std::string& host, int port) {
+    sockaddr_in address = loopback(port);
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+        throw std::runtime_error("not an IPv4 address: " + host);
+    }
     return address;
 }
 
@@ -62,19 +71,21 @@ std::vector<std::string> MasterMessage::lines() const {
     return result;
 }
 
-TestRangeMaster::TestRangeMaster() {
+TestRangeMaster::TestRangeMaster() : TestRangeMaster(MasterEndpoints{}) {}
+
+TestRangeMaster::TestRangeMaster(const MasterEndpoints& where) : address_(where.address) {
     listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     const int yes = 1;
     ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address = loopback(0);
+    sockaddr_in address = at(address_, where.port_out);
     if (listen_fd_ < 0 ||
         ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listen_fd_, 16) != 0) {
-        throw std::runtime_error("test range master cannot listen");
+        ::listen(listen_fd_, 64) != 0) {
+        throw std::runtime_error("test range master cannot listen on " + address_);
     }
     port_out_ = bound_port(listen_fd_);
-    port_in_ = free_port(SOCK_STREAM);
-    broadcast_port_ = free_port(SOCK_DGRAM);
+    port_in_ = where.port_in != 0 ? where.port_in : free_port(SOCK_STREAM);
+    broadcast_port_ = where.broadcast_port != 0 ? where.broadcast_port : free_port(SOCK_DGRAM);
     collector_ = std::thread([this] { collect(); });
 }
 
@@ -92,7 +103,7 @@ int TestRangeMaster::free_tcp_port() {
 }
 
 void TestRangeMaster::configure(Settings_data& settings) const {
-    settings.master_ip_address = "127.0.0.1";
+    settings.master_ip_address = address_;
     settings.port_in = port_in_;
     settings.port_out = port_out_;
     settings.broadcast_port = broadcast_port_;
@@ -108,30 +119,42 @@ std::string TestRangeMaster::command(int lane, const std::string& type,
 
 bool TestRangeMaster::send(const std::string& bytes, std::chrono::milliseconds limit,
                            const std::function<void()>& between) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (true) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = loopback(port_in_);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            std::size_t sent = 0;
+    return send_to("127.0.0.1", bytes, limit, between);
+}
+
+bool TestRangeMaster::send_to(const std::string& station_address, const std::string& bytes,
+                              std::chrono::milliseconds limit,
+                              const std::function<void()>& between) {
+    std::size_t sent = 0;
+    const bool connected = eventually(
+        [&] {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address = at(station_address, port_in_);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                ::close(fd);
+                return false;
+            }
             while (sent < bytes.size()) {
                 const auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
                 if (n <= 0) break;
                 sent += static_cast<std::size_t>(n);
             }
             ::close(fd);
-            return sent == bytes.size();
-        }
-        ::close(fd);
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (between) between();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+            return true;
+        },
+        limit, between);
+    return connected && sent == bytes.size();
 }
 
 void TestRangeMaster::send_discovery(const std::string& payload) const {
+    send_discovery_to("127.0.0.1", payload);
+}
+
+void TestRangeMaster::send_discovery_to(const std::string& host, const std::string& payload) const {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address = loopback(broadcast_port_);
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes);
+    sockaddr_in address = at(host, broadcast_port_);
     ::sendto(fd, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&address),
              sizeof address);
     ::close(fd);
@@ -149,13 +172,27 @@ std::size_t TestRangeMaster::count() const {
 
 bool TestRangeMaster::wait_for_count(std::size_t n, std::chrono::milliseconds limit,
                                      const std::function<void()>& between) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (count() < n) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (between) between();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return eventually([&] { return count() >= n; }, limit, between);
+}
+
+bool TestRangeMaster::collected_all(std::chrono::milliseconds limit,
+                                    const std::function<void()>& between) {
+    const std::string marker = "the test's own connection " + std::to_string(++markers_);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = at(address_, port_out_);
+    const bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      ::send(fd, marker.data(), marker.size(), MSG_NOSIGNAL) ==
+                          static_cast<ssize_t>(marker.size());
+    ::close(fd);
+    const auto taken_out = [&] {
+        std::lock_guard lock(mutex_);
+        const auto it = std::find_if(messages_.begin(), messages_.end(),
+                                     [&](const MasterMessage& m) { return m.text == marker; });
+        if (it == messages_.end()) return false;
+        messages_.erase(it);
+        return true;
+    };
+    return sent && eventually(taken_out, limit, between);
 }
 
 void TestRangeMaster::collect() {
@@ -166,8 +203,12 @@ void TestRangeMaster::collect() {
         }
         pollfd waiting{listen_fd_, POLLIN, 0};
         if (::poll(&waiting, 1, 20) <= 0) continue;
-        const int fd = ::accept(listen_fd_, nullptr, nullptr);
+        sockaddr_in peer{};
+        socklen_t peer_length = sizeof peer;
+        const int fd = ::accept(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &peer_length);
         if (fd < 0) continue;
+        char from[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &peer.sin_addr, from, sizeof from);
         // A station that never closes must not hold the collector.
         timeval limit{5, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -178,7 +219,7 @@ void TestRangeMaster::collect() {
         }
         ::close(fd);
         std::lock_guard lock(mutex_);
-        messages_.push_back({text, std::chrono::steady_clock::now()});
+        messages_.push_back({text, std::chrono::steady_clock::now(), from});
     }
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+// Runs the command language against the engine: one line at a time, the event loop running
+// between lines and during waits, the engine ticked ten times a second.
+
+#include <istream>
+#include <memory>
+
+#include "range_control/range_engine.h"
+
+namespace halvik::range {
+
+// Reads lines from a thread of its own (standard input may block), so the event loop never
+// waits on the input. Returns when the input ends or says quit, once the commands sent have
+// been answered or given up.
+// The reading thread shares the stream, so it may outlive this call (standard input may
+// block in a read after quit).
+int run_headless(RangeEngine& engine, std::shared_ptr<std::istream> input);
+
+}  // namespace halvik::range

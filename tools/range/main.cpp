@@ -1,0 +1,77 @@
+// halvik-range: the range officer's program. Part one is headless: the command language on
+// standard input or from a script file, what happens on standard output.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "core/console.h"
+#include "headless_runner.h"
+#include "range_control/message_server.h"
+#include "range_control/qt_station_link.h"
+#include "range_control/range_engine.h"
+#include "range_control/sqlite_store.h"
+#include "range_options.h"
+
+namespace {
+
+class SteadyClock : public halvik::Clock {
+  public:
+    SteadyClock() { timer_.start(); }
+    double now() override { return static_cast<double>(timer_.nsecsElapsed()) / 1e9 + 1.0; }
+    void pause(double) override {}
+
+  private:
+    QElapsedTimer timer_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace halvik::range;
+    int exit_code = 0;
+    const auto options = parse_range_options(argc, argv, exit_code);
+    if (!options) return exit_code;
+    if (!options->headless) {
+        std::cerr << "halvik-range: the window is not built yet; run it with --headless\n";
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    // Standard input lives as long as the process; a script file as long as its reader.
+    std::shared_ptr<std::istream> input(&std::cin, [](std::istream*) {});
+    if (!options->script.empty()) {
+        auto script = std::make_shared<std::ifstream>(options->script);
+        if (!*script) {
+            std::cerr << "halvik-range: cannot read " << options->script << "\n";
+            return 2;
+        }
+        input = script;
+    }
+    try {
+        std::filesystem::create_directories(options->data_dir);
+        const auto file = options->data_dir / "results.sqlite";
+        SqliteStore store(file);
+        halvik::console::line("results in " + file.string());
+        QtStationLink link(QHostAddress(QString::fromStdString(options->discovery_address)),
+                           options->discovery_port);
+        SteadyClock clock;
+        RangeEngine engine(store, link, clock, options->station_port);
+        MessageServer server([&](const std::string& text, const std::string& peer) {
+            engine.on_message(text, peer);
+        });
+        if (!server.listen(QHostAddress(QString::fromStdString(options->listen_address)),
+                           options->master_port)) {
+            return 1;
+        }
+        halvik::console::line("listening on " + options->listen_address + ":" +
+                              std::to_string(server.port()));
+        return run_headless(engine, input);
+    } catch (const std::exception& e) {
+        std::cerr << "halvik-range: " << e.what() << "\n";
+        return 1;
+    }
+}
