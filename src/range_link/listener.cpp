@@ -1,12 +1,15 @@
-#include <algorithm>
-#include <chrono>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QNetworkProxy>
+#include <QUdpSocket>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <thread>
 
 #include "core/console.h"
-#include "range_link/message_format.h"
+#include "range_link/command_server.h"
 #include "range_link/range_link.h"
 #include "range_link/received_messages.h"
 #include "range_link/utf8_text.h"
@@ -14,87 +17,27 @@
 namespace halvik {
 namespace {
 
-constexpr std::size_t kChunkSize = 1024;
 // Connections served at once. One host that connects and sends nothing holds one of them for
 // the first-byte limit, so it cannot lock the master out.
 constexpr int kConnectionsAtOnce = 4;
-// Connections beyond those wait in the system, connected, until a place comes free.
-constexpr int kBacklog = 16;
-// How often a listener waiting for a free place looks whether it must stop.
-constexpr double kPlaceWaitS = 0.1;
+constexpr qint64 kMaxDatagramBytes = 1024;
 
-bool ends_with_message_end(const std::string& text) {
-    return text.size() >= kMessageEnd.size() &&
-           std::string_view(text).substr(text.size() - kMessageEnd.size()) == kMessageEnd;
-}
-
-double seconds_until(std::chrono::steady_clock::time_point deadline) {
-    return std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
-}
-
-// Reads one message: until the peer closes or the text ends in "message end". A peer that
-// sends too much, nothing within the first-byte limit, or not all within the receive limit,
-// loses its message, so it cannot hold its place.
-std::optional<std::string> receive_message(RangeLink& link, const net::Socket& connection,
-                                           const std::string& peer) {
-    const auto& timing = link.timing();
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                      std::chrono::duration<double>(timing.receive_limit_s));
-    const auto first_byte_deadline =
-        std::min(deadline, start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                       std::chrono::duration<double>(timing.first_byte_limit_s)));
-    std::string bytes;
-    while (!ends_with_message_end(bytes)) {
-        const bool first = bytes.empty();
-        const auto ready = net::wait_readable(
-            connection, seconds_until(first ? first_byte_deadline : deadline), &link.stop_signal());
-        if (ready == net::WaitResult::STOPPED) {
-            return std::nullopt;
-        }
-        if (ready == net::WaitResult::TIMEOUT) {
-            if (first) {
-                console::printf("no data from %s within %g s, connection closed", peer.c_str(),
-                                std::min(timing.first_byte_limit_s, timing.receive_limit_s));
-            } else {
-                console::printf("message from %s not complete after %g s, dropped", peer.c_str(),
-                                timing.receive_limit_s);
-            }
-            return std::nullopt;
-        }
-        std::string chunk;
-        try {
-            chunk = net::receive_chunk(connection, kChunkSize);
-        } catch (const net::NetworkError& e) {
-            console::line(e.what());  // a broken connection ends the message like a close
-            break;
-        }
-        if (chunk.empty()) {
-            break;  // the peer closed
-        }
-        bytes += chunk;
-        if (bytes.size() > timing.max_message_bytes) {
-            console::printf("message from %s longer than %zu bytes, dropped", peer.c_str(),
-                            timing.max_message_bytes);
-            return std::nullopt;
-        }
-        if (!ends_with_message_end(bytes)) {
-            link.count_open_message_bytes(chunk.size());
-        }
-    }
-    // Decoded as a whole, so a character split between two chunks survives.
-    return utf8_or_replacement(bytes);
+// Every wait of a listener is its thread's event loop, which Qt runs only with an application.
+bool has_qt_application(const char* which) {
+    if (QCoreApplication::instance() != nullptr) return true;
+    console::printf("the %s listener needs a Qt application and does not start", which);
+    return false;
 }
 
 // The listening socket, bound once; none when the listener must stop first.
-std::optional<net::Socket> bind_command_port(RangeLink& link) {
+std::unique_ptr<CommandServer> bind_command_port(RangeLink& link, ReceivedMessages& received) {
     while (true) {
         try {
-            return net::listen_on(link.config().port_in, kBacklog);
+            return std::make_unique<CommandServer>(link, received);
         } catch (const net::NetworkError& e) {
             console::line(e.what());
             if (!link.wait(link.timing().bind_retry_s) || !link.allowed()) {
-                return std::nullopt;
+                return nullptr;
             }
         }
     }
@@ -115,46 +58,38 @@ void carry_out(RangeLink& link, const ReceivedMessage& message) {
     }
 }
 
-void serve(RangeLink& link, const net::Socket& server, ReceivedMessages& received,
-           BackgroundThreads& readers) {
-    while (link.allowed()) {
-        if (!received.reserve(kPlaceWaitS)) {
-            continue;  // every place is taken
-        }
-        const auto ready =
-            net::wait_readable(server, link.timing().accept_timeout_s, &link.stop_signal());
-        if (ready != net::WaitResult::READY) {
+void serve_commands(RangeLink& link) {
+    QEventLoop loop;  // first: the thread's event dispatcher, which the sockets need
+    ReceivedMessages received(kConnectionsAtOnce);
+    // One listening socket for the listener's whole life: a master that connects at any moment
+    // is taken, never reset by a socket that closes under it.
+    const std::unique_ptr<CommandServer> server = bind_command_port(link, received);
+    if (!server) return;
+    std::thread handler([&link, &received, &server] {
+        while (const auto message = received.pop()) {
+            carry_out(link, *message);
             received.release();
-            if (ready == net::WaitResult::STOPPED) return;
-            continue;
+            server->place_freed();
         }
-        std::shared_ptr<net::Accepted> accepted;
-        try {
-            accepted = std::make_shared<net::Accepted>(net::accept_connection(server));
-        } catch (const std::exception& e) {
-            console::line(e.what());
-            received.release();
-            continue;
-        }
-        if (!link.accepts_peer(accepted->peer_address, "command")) {
-            received.release();  // the connection closes unread
-            continue;
-        }
-        readers.run([&link, &received, accepted] {
-            std::optional<std::string> text;
-            try {
-                text = receive_message(link, accepted->connection, accepted->peer_address);
-            } catch (const std::exception& e) {
-                console::line(e.what());  // the place must come free all the same
-            }
-            accepted->connection.close();
-            if (text) {
-                received.push({accepted->peer_address, std::move(*text)});
-            } else {
-                received.release();
-            }
-        });
+    });
+    {
+        const net::StopSignal::Watch watch(&link.stop_signal(), loop);
+        loop.exec();
     }
+    received.close();
+    handler.join();
+}  // the connections still being read close with the server
+
+void answer_datagram(RangeLink& link, const QNetworkDatagram& datagram) {
+    const QByteArray payload = datagram.data();
+    console::line(without_control_characters(utf8_or_replacement(
+        std::string(payload.constData(), static_cast<std::size_t>(payload.size())))));
+    const std::string sender = datagram.senderAddress().toString().toStdString();
+    if (!link.accepts_peer(sender, "discovery")) {
+        return;
+    }
+    link.adopt_master(sender);
+    respond_to_ping(link);
 }
 
 }  // namespace
@@ -162,57 +97,55 @@ void serve(RangeLink& link, const net::Socket& server, ReceivedMessages& receive
 void listener(RangeLink& link) {
     MainWindow& mw = link.mainwindow();
     mw.listener_running.store(true);
-    // One listening socket for the listener's whole life: a master that connects at any moment
-    // is taken, never reset by a socket that closes under it.
-    if (std::optional<net::Socket> server = bind_command_port(link)) {
-        ReceivedMessages received(kConnectionsAtOnce);
-        std::thread handler([&link, &received] {
-            while (const auto message = received.pop()) {
-                carry_out(link, *message);
-                received.release();
-            }
-        });
-        {
-            BackgroundThreads readers;
-            serve(link, *server, received, readers);
-            received.close();
-            handler.join();
-        }  // the readers end at the stop signal
+    if (has_qt_application("command")) {
+        serve_commands(link);
     }
     mw.listener_running.store(false);
 }
 
 void broadcast_listener(RangeLink& link) {
+    if (!has_qt_application("discovery")) return;
+    QEventLoop loop;
     // One socket for the listener's life, so a datagram that arrives while the last one is
     // answered waits for its turn instead of being lost.
-    net::Socket socket;
+    QUdpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
+    const int port = link.config().broadcast_port;
     try {
-        socket = net::bind_udp(link.config().broadcast_port);
+        net::check_port(port);
     } catch (const net::NetworkError& e) {
-        console::line(e.what());  // the discovery listener ends; commands still work
+        console::line(e.what());
         return;
     }
-    while (link.allowed()) {
-        const auto ready =
-            net::wait_readable(socket, link.timing().accept_timeout_s, &link.stop_signal());
-        if (ready == net::WaitResult::STOPPED) {
-            break;
-        }
-        if (ready == net::WaitResult::TIMEOUT) {
-            continue;
-        }
-        try {
-            const net::Datagram datagram = net::receive_datagram(socket, 1024);
-            console::line(without_control_characters(utf8_or_replacement(datagram.payload)));
-            if (!link.accepts_peer(datagram.sender_address, "discovery")) {
-                continue;
-            }
-            link.adopt_master(datagram.sender_address);
-            respond_to_ping(link);
-        } catch (const std::exception& e) {
-            console::line(e.what());
-        }
+    if (!socket.bind(QHostAddress::AnyIPv4, static_cast<quint16>(port),
+                     QAbstractSocket::DontShareAddress)) {
+        // The discovery listener ends; commands still work.
+        console::line("bind to port " + std::to_string(port) + ": " +
+                      socket.errorString().toStdString());
+        return;
     }
+    bool answering = false;
+    QObject::connect(&socket, &QUdpSocket::readyRead, &loop, [&] {
+        // The reply runs an event loop of its own; datagrams that come meanwhile are read by
+        // this call once the answer is out, in their order.
+        if (answering) return;
+        answering = true;
+        while (socket.hasPendingDatagrams() && !link.stop_requested()) {
+            const QNetworkDatagram datagram = socket.receiveDatagram(kMaxDatagramBytes);
+            if (!datagram.isValid()) {
+                console::line("receive datagram: " + socket.errorString().toStdString());
+                break;
+            }
+            try {
+                answer_datagram(link, datagram);
+            } catch (const std::exception& e) {
+                console::line(e.what());
+            }
+        }
+        answering = false;
+    });
+    const net::StopSignal::Watch watch(&link.stop_signal(), loop);
+    loop.exec();
 }
 
 }  // namespace halvik

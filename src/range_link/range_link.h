@@ -39,7 +39,6 @@ struct LinkConfig {
 };
 
 struct LinkTiming {
-    double accept_timeout_s = 10;   // the listening and the discovery socket
     double bind_retry_s = 2;        // after a failed bind of the command port
     double receive_limit_s = 20;    // a whole message must arrive within this
     double first_byte_limit_s = 2;  // a connection that sends nothing is closed after this

@@ -1,10 +1,15 @@
 #pragma once
-// The few socket operations the range link needs, with time-outs and a stop signal that wakes
-// a waiting listener at once. One implementation per platform (tcp_transport_posix.cpp).
+// What the range link asks of Qt Network besides its listeners: one outgoing message with a
+// time-out, and a stop signal that ends at once every wait of the link, on whichever thread it
+// runs. Every wait is an event loop of the waiting thread, which a QCoreApplication must exist
+// for (the station has its QApplication).
 
-#include <cstddef>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+class QEventLoop;
 
 namespace halvik::net {
 
@@ -24,80 +29,46 @@ class ConnectionTimedOut : public NetworkError {
     using NetworkError::NetworkError;
 };
 
-// An owned socket descriptor; closed with the object.
-class Socket {
-  public:
-    Socket() = default;
-    explicit Socket(int fd) : fd_(fd) {}
-    ~Socket() { close(); }
-    Socket(Socket&& other) noexcept : fd_(other.release()) {}
-    Socket& operator=(Socket&& other) noexcept {
-        if (this != &other) {
-            close();
-            fd_ = other.release();
-        }
-        return *this;
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-
-    int fd() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    void close();
-
-  private:
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    int fd_ = -1;
-};
-
-// Raised once to wake every wait on it; cleared again before a restart.
+// Raised once to end every wait on it; cleared again before a restart. Thread-safe.
 class StopSignal {
   public:
-    StopSignal();
-    ~StopSignal();
+    StopSignal() = default;
     StopSignal(const StopSignal&) = delete;
     StopSignal& operator=(const StopSignal&) = delete;
     void raise();
     void clear();
-    int fd() const { return read_fd_; }
+    bool raised() const;
+
+    // While one lives, raising the signal quits loop (soon after it runs, if already raised).
+    // Made on loop's thread, before loop runs; stop may be null.
+    class Watch {
+      public:
+        Watch(const StopSignal* stop, QEventLoop& loop);
+        ~Watch();
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+
+      private:
+        const StopSignal* stop_;
+        QEventLoop* loop_;
+    };
 
   private:
-    int read_fd_ = -1;
-    int write_fd_ = -1;
+    mutable std::mutex mutex_;
+    bool raised_ = false;
+    mutable std::vector<QEventLoop*> loops_;
 };
 
-enum class WaitResult { READY, TIMEOUT, STOPPED };
-// Waits until the socket is readable (or a listening socket has a connection).
-WaitResult wait_readable(const Socket& socket, double timeout_s, const StopSignal* stop);
+// Seconds as the whole milliseconds of a Qt timer, none below 0.
+int milliseconds(double seconds);
+
+// Throws NetworkError unless 0 <= port <= 65535.
+void check_port(int port);
 
 // Connects to address:port, sends all of text and closes. Throws ConnectionRefused,
 // ConnectionTimedOut or NetworkError; every step gives up after timeout_s, or at once when stop is
 // raised.
 void send_text(const std::string& address, int port, const std::string& text, double timeout_s,
                const StopSignal* stop = nullptr);
-
-// A TCP socket bound to port on all local addresses, listening; up to backlog connections wait
-// in the system until they are accepted.
-Socket listen_on(int port, int backlog);
-struct Accepted {
-    Socket connection;
-    std::string peer_address;  // dotted IPv4
-};
-Accepted accept_connection(const Socket& listening);
-// One receive of at most max_bytes; an empty result means the peer closed. Throws NetworkError
-// when the connection failed.
-std::string receive_chunk(const Socket& connection, std::size_t max_bytes);
-
-// A UDP socket bound to port on all local addresses.
-Socket bind_udp(int port);
-struct Datagram {
-    std::string payload;
-    std::string sender_address;
-};
-Datagram receive_datagram(const Socket& socket, std::size_t max_bytes);
 
 }  // namespace halvik::net

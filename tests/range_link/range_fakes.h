@@ -95,12 +95,13 @@ class ThreadSafeConsole {
     console::Sink previous_;
 };
 
-// A TCP port on 127.0.0.1 that nothing listens on right now.
+// A port that no socket uses right now on any local address, as the station binds all of them:
+// one free on 127.0.0.1 alone may still be held by a closed connection from 127.0.0.2.
 inline int free_tcp_port(int type = SOCK_STREAM) {
     const int fd = ::socket(AF_INET, type, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
     ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t length = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
