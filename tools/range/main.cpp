@@ -11,10 +11,10 @@
 
 #include "core/console.h"
 #include "headless_runner.h"
+#include "open_store.h"
 #include "range_control/message_server.h"
 #include "range_control/qt_station_link.h"
 #include "range_control/range_engine.h"
-#include "range_control/sqlite_store.h"
 #include "range_options.h"
 
 namespace {
@@ -52,14 +52,13 @@ int main(int argc, char** argv) {
         input = script;
     }
     try {
-        std::filesystem::create_directories(options->data_dir);
-        const auto file = options->data_dir / "results.sqlite";
-        SqliteStore store(file);
-        halvik::console::line("results in " + file.string());
+        std::string where;
+        const auto store = open_store(*options, where);
+        halvik::console::line("results in " + where);
         QtStationLink link(QHostAddress(QString::fromStdString(options->discovery_address)),
                            options->discovery_port);
         SteadyClock clock;
-        RangeEngine engine(store, link, clock, options->station_port);
+        RangeEngine engine(*store, link, clock, options->station_port);
         MessageServer server([&](const std::string& text, const std::string& peer) {
             engine.on_message(text, peer);
         });
