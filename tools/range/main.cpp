@@ -1,7 +1,7 @@
-// halvik-range: the range officer's program. Part one is headless: the command language on
-// standard input or from a script file, what happens on standard output.
+// halvik-range: the range officer's program: the officer's window, or headless the command
+// language on standard input or from a script file, what happens on standard output.
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "range_control/qt_station_link.h"
 #include "range_control/range_engine.h"
 #include "range_options.h"
+#include "window_runner.h"
 
 namespace {
 
@@ -36,11 +37,10 @@ int main(int argc, char** argv) {
     int exit_code = 0;
     const auto options = parse_range_options(argc, argv, exit_code);
     if (!options) return exit_code;
-    if (!options->headless) {
-        std::cerr << "halvik-range: the window is not built yet; run it with --headless\n";
-        return 2;
-    }
-    QCoreApplication app(argc, argv);
+    // Headless needs no display: a core application; the window a widget one.
+    std::unique_ptr<QCoreApplication> app = options->headless
+                                                ? std::make_unique<QCoreApplication>(argc, argv)
+                                                : std::make_unique<QApplication>(argc, argv);
     // Standard input lives as long as the process; a script file as long as its reader.
     std::shared_ptr<std::istream> input(&std::cin, [](std::istream*) {});
     if (!options->script.empty()) {
@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
         }
         halvik::console::line("listening on " + options->listen_address + ":" +
                               std::to_string(server.port()));
+        if (!options->headless) return run_window(engine, clock);
         return run_headless(engine, input);
     } catch (const std::exception& e) {
         std::cerr << "halvik-range: " << e.what() << "\n";
