@@ -23,6 +23,7 @@
 
 #include "core/clock.h"
 #include "range_control/range_engine.h"
+#include "range_control/result_lists.h"
 #include "range_control/start_list_csv.h"
 #include "session/score_rules.h"
 #include "ui/range_lanes_model.h"
@@ -63,9 +64,9 @@ const std::vector<std::pair<QString, std::string>>& RangeOfficerWindow::command_
     return kButtons;
 }
 
-RangeOfficerWindow::RangeOfficerWindow(RangeEngine& engine, Clock& clock, int tick_ms,
-                                       QWidget* parent)
-    : QWidget(parent), engine_(engine), clock_(clock) {
+RangeOfficerWindow::RangeOfficerWindow(RangeEngine& engine, ResultStore& store, Clock& clock,
+                                       int tick_ms, QWidget* parent)
+    : QWidget(parent), engine_(engine), store_(store), clock_(clock) {
     setWindowTitle("Halvik Range");
     lanes_model_ = new RangeLanesModel(engine_, clock_, this);
     start_list_model_ = new StartListModel(this);
@@ -236,6 +237,15 @@ QWidget* RangeOfficerWindow::build_results() {
     results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     results_->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(results_, 1);
+    auto* exports = new QHBoxLayout;
+    auto* relay_list = new QPushButton("Export relay…");
+    connect(relay_list, &QPushButton::clicked, this, [this] { choose_export_file(false); });
+    auto* event_list = new QPushButton("Export event…");
+    connect(event_list, &QPushButton::clicked, this, [this] { choose_export_file(true); });
+    exports->addWidget(relay_list);
+    exports->addWidget(event_list);
+    exports->addStretch(1);
+    layout->addLayout(exports);
     return box;
 }
 
@@ -254,6 +264,7 @@ void RangeOfficerWindow::open_event(const QString& name) {
     try {
         engine_.open_event(trimmed.toStdString());
         event_name_->setText(trimmed);
+        event_ = trimmed;
         start_list_model_->load(engine_.start_list());
         tell("Event \"" + trimmed + "\" open, " +
              QString::number(engine_.start_list().entries().size()) + " start list lines.");
@@ -322,6 +333,43 @@ void RangeOfficerWindow::choose_save_file() {
     const QString path = QFileDialog::getSaveFileName(this, "Save start list", start_list_path_,
                                                       "Start lists (*.csv)");
     if (!path.isEmpty()) save_start_list(path);
+}
+
+void RangeOfficerWindow::choose_export_file(bool whole_event) {
+    const QString path =
+        QFileDialog::getSaveFileName(this, "Export results", {}, "PDF (*.pdf);;CSV (*.csv)");
+    if (!path.isEmpty()) export_results(whole_event, path);
+}
+
+bool RangeOfficerWindow::export_results(bool whole_event, const QString& path) {
+    const auto event_id = engine_.event_id();
+    if (!event_id) {
+        tell("Open an event first.", true);
+        return false;
+    }
+    if (!whole_event && engine_.relay() == 0) {
+        tell("Init a relay first.", true);
+        return false;
+    }
+    try {
+        const std::string name = event_.toStdString();
+        const ResultList list = whole_event
+                                    ? event_result_list(store_, *event_id, name)
+                                    : relay_result_list(store_, *event_id, name, engine_.relay());
+        if (path.endsWith(".pdf", Qt::CaseInsensitive)) {
+            write_result_list_pdf(list, path.toStdString());
+        } else {
+            std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
+            out << result_list_csv(list);
+            out.close();
+            if (!out) throw std::runtime_error("cannot write " + path.toStdString());
+        }
+    } catch (const std::exception& e) {
+        tell(QString::fromStdString(e.what()), true);
+        return false;
+    }
+    tell("Results written to " + path + ".");
+    return true;
 }
 
 void RangeOfficerWindow::init_relay(int relay) {

@@ -27,6 +27,7 @@ namespace halvik::range {
 
 class RangeEngine;
 class RangeLanesModel;
+class ResultStore;
 class StartListModel;
 
 class RangeOfficerWindow : public QWidget {
@@ -36,7 +37,8 @@ class RangeOfficerWindow : public QWidget {
     static const std::vector<std::pair<QString, std::string>>& command_buttons();
 
     // tick_ms 0: no timer, the owner calls tick_and_refresh() (the tests, on their own clock).
-    RangeOfficerWindow(RangeEngine& engine, Clock& clock, int tick_ms = 250,
+    // The store is the engine's, read for the result lists.
+    RangeOfficerWindow(RangeEngine& engine, ResultStore& store, Clock& clock, int tick_ms = 250,
                        QWidget* parent = nullptr);
 
     void open_event(const QString& name);
@@ -49,6 +51,9 @@ class RangeOfficerWindow : public QWidget {
     // The button's command for every lane of the relay or for the selected lanes.
     void send_command(const QString& button);
     void select_lanes(const std::vector<int>& lanes);
+    // The result list of the relay or of the whole event: a PDF when the name ends in ".pdf",
+    // else CSV. False, with why in the message, when there is nothing to list or no file.
+    bool export_results(bool whole_event, const QString& path);
 
     void tick_and_refresh();
     void refresh();
@@ -77,9 +82,12 @@ class RangeOfficerWindow : public QWidget {
     void refresh_results();
     void choose_start_list_file();
     void choose_save_file();
+    void choose_export_file(bool whole_event);
 
     RangeEngine& engine_;
+    ResultStore& store_;
     Clock& clock_;
+    QString event_;
     RangeLanesModel* lanes_model_ = nullptr;
     StartListModel* start_list_model_ = nullptr;
     QTableView* lanes_view_ = nullptr;

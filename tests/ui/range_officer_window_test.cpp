@@ -102,7 +102,7 @@ class RangeOfficerWindowTest : public ::testing::Test {
     SqliteStore store{":memory:"};
     RecordingLink link;
     RangeEngine engine{store, link, clock, 5450};
-    RangeOfficerWindow window{engine, clock, 0};
+    RangeOfficerWindow window{engine, store, clock, 0};
 };
 
 TEST_F(RangeOfficerWindowTest, a_relay_runs_from_the_buttons_with_its_countdown_and_results) {
@@ -113,6 +113,9 @@ TEST_F(RangeOfficerWindowTest, a_relay_runs_from_the_buttons_with_its_countdown_
     EXPECT_FALSE(lane_colour(0).isValid());
     link.take();
 
+    EXPECT_FALSE(
+        window.export_results(false, QString::fromStdString((dir.root() / "early.csv").string())));
+    EXPECT_EQ(window.message_label()->text().toStdString(), "Init a relay first.");
     window.init_relay(1);
     EXPECT_EQ(link.take(), (std::vector<std::string>{
                                "10.0.0.3 3\ninit\nAnna\nClub\nairrifle\nM\nOFF\n10\nmessage end",
@@ -160,6 +163,26 @@ TEST_F(RangeOfficerWindowTest, a_relay_runs_from_the_buttons_with_its_countdown_
     EXPECT_EQ((Cells{board(0, 0), board(0, 1), board(0, 2), board(0, 3), board(0, 5)}),
               (Cells{"1", "4", "Per", "20", "2"}));
     EXPECT_EQ((Cells{board(1, 0), board(1, 2), board(1, 3)}), (Cells{"2", "Anna", "19"}));
+
+    // The result lists, from the store: CSV by default, a PDF by its name.
+    const auto csv = dir.root() / "relay.csv";
+    ASSERT_TRUE(window.export_results(false, QString::fromStdString(csv.string())));
+    std::ifstream in(csv);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(),
+              "place,relay,lane,shooter,club,discipline,series,shots,total,inner_tens,strings\n"
+              "1,1,4,Per,Club,airrifle,M,2,20," +
+                  lane_cell(1, RangeLanesModel::INNER) +
+                  ",20\n"
+                  "2,1,3,Anna,Club,airrifle,M,2,19," +
+                  lane_cell(0, RangeLanesModel::INNER) + ",19\n");
+    const auto pdf = dir.root() / "event.pdf";
+    ASSERT_TRUE(window.export_results(true, QString::fromStdString(pdf.string())));
+    std::ifstream pdf_in(pdf, std::ios::binary);
+    std::string magic(4, '\0');
+    pdf_in.read(magic.data(), 4);
+    EXPECT_EQ(magic, "%PDF");
 }
 
 TEST_F(RangeOfficerWindowTest,

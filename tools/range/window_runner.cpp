@@ -6,8 +6,8 @@
 
 namespace halvik::range {
 
-int run_window(RangeEngine& engine, Clock& clock) {
-    RangeOfficerWindow window(engine, clock);
+int run_window(RangeEngine& engine, ResultStore& store, Clock& clock) {
+    RangeOfficerWindow window(engine, store, clock);
     window.resize(1280, 800);
     window.show();
     return QApplication::exec();

@@ -7,6 +7,6 @@
 namespace halvik::range {
 
 // Runs the application's event loop; a QApplication must exist.
-int run_window(RangeEngine& engine, Clock& clock);
+int run_window(RangeEngine& engine, ResultStore& store, Clock& clock);
 
 }  // namespace halvik::range
