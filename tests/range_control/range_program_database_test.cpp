@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "postgres_server.h"
 #include "support/temp_data_dir.h"
@@ -22,10 +23,10 @@ std::filesystem::path range_program() {
 int run_range(const halvik::testing::TempDataDir& dir, const std::string& database) {
     const auto script = dir.root() / "script.txt";
     std::ofstream(script) << "event Club night\nquit\n";
-    const std::string command = range_program().string() +
-                                " --headless --master-port 0 --data-dir '" +
-                                (dir.root() / "data").string() + "' --script '" + script.string() +
-                                "' --database '" + database + "'" + " >/dev/null 2>&1 </dev/null";
+    const std::string command =
+        range_program().string() + " --headless --master-port 0 --data-dir '" +
+        (dir.root() / "data").string() + "' --script '" + script.string() + "' --database '" +
+        database + "' >'" + (dir.root() / "output.txt").string() + "' 2>&1 </dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -37,7 +38,13 @@ TEST(RangeProgramDatabase, the_events_go_to_the_postgresql_database_named) {
     ASSERT_TRUE(std::filesystem::exists(range_program())) << range_program();
     halvik::testing::TempDataDir dir;
     const std::string uri = server->fresh_database();
-    ASSERT_EQ(run_range(dir, uri), 0);
+    // The server trusts its socket and ignores the password; the program never prints it.
+    ASSERT_EQ(run_range(dir, uri + "&password=hunter2"), 0);
+    std::ifstream in(dir.root() / "output.txt");
+    const std::string output((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_NE(output.find("results in postgresql:///"), std::string::npos) << output;
+    EXPECT_EQ(output.find("hunter2"), std::string::npos) << output;
     EXPECT_EQ(server->query(uri, "SELECT name FROM events"), "Club night");
     EXPECT_FALSE(std::filesystem::exists(dir.root() / "data" / "results.sqlite"));
 }

@@ -1,6 +1,7 @@
 #include "open_store.h"
 
 #include <filesystem>
+#include <string_view>
 
 #include "range_control/postgres_store.h"
 #include "range_control/sqlite_store.h"
@@ -8,14 +9,22 @@
 namespace halvik::range {
 namespace {
 
-// "postgresql://user:secret@host/db" is printed as "postgresql://user@host/db".
-std::string without_password(const std::string& uri) {
+// "postgresql://user:secret@host/db?password=secret" is printed as
+// "postgresql://user@host/db?password=...".
+std::string without_password(std::string uri) {
     const auto scheme_end = uri.find("://");
     const auto at = uri.find('@');
-    if (scheme_end == std::string::npos || at == std::string::npos) return uri;
-    const auto colon = uri.find(':', scheme_end + 3);
-    if (colon == std::string::npos || colon > at) return uri;
-    return uri.substr(0, colon) + uri.substr(at);
+    const auto authority_end = uri.find_first_of("/?", scheme_end + 3);
+    if (scheme_end != std::string::npos && at != std::string::npos && at < authority_end) {
+        const auto colon = uri.find(':', scheme_end + 3);
+        if (colon < at) uri.erase(colon, at - colon);
+    }
+    for (auto key = uri.find("password="); key != std::string::npos;
+         key = uri.find("password=", key + 1)) {
+        const auto value = key + std::string_view("password=").size();
+        uri.replace(value, uri.find('&', value) - value, "...");
+    }
+    return uri;
 }
 
 }  // namespace
