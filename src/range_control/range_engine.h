@@ -51,6 +51,17 @@ class RangeEngine {
     std::vector<std::string> results_lines();
     std::vector<std::string> lane_lines();
 
+    // A timed phase that is running: the stop the engine will send, and the seconds left
+    // (held while the range is halted).
+    struct Countdown {
+        std::string stop_type;
+        double remaining = 0;
+        bool halted = false;
+    };
+    std::vector<Countdown> countdowns() const;
+    std::optional<long long> event_id() const { return event_id_; }
+    const StartList& start_list() const { return start_list_; }
+
     ResultBook& book() { return book_; }
     const LaneTable& lanes() const { return lanes_; }
     int relay() const { return relay_; }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <memory>
@@ -13,19 +12,16 @@
 #include "range_control/qt_station_link.h"
 #include "range_link/message_format.h"
 #include "support/console_capture.h"
+#include "support/eventually.h"
 
 namespace halvik::range {
 namespace {
 
+// The sockets live on this thread's event loop: wait by running it.
 template <class Condition>
 bool run_until(Condition condition, int limit_ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limit_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return halvik::testing::eventually(condition, std::chrono::milliseconds(limit_ms),
+                                       halvik::testing::run_events);
 }
 
 void pump_for(int ms) {

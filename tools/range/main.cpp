@@ -1,7 +1,7 @@
-// halvik-range: the range officer's program. Part one is headless: the command language on
-// standard input or from a script file, what happens on standard output.
+// halvik-range: the range officer's program: the officer's window, or headless the command
+// language on standard input or from a script file, what happens on standard output.
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <filesystem>
@@ -11,11 +11,12 @@
 
 #include "core/console.h"
 #include "headless_runner.h"
+#include "open_store.h"
 #include "range_control/message_server.h"
 #include "range_control/qt_station_link.h"
 #include "range_control/range_engine.h"
-#include "range_control/sqlite_store.h"
 #include "range_options.h"
+#include "window_runner.h"
 
 namespace {
 
@@ -36,11 +37,10 @@ int main(int argc, char** argv) {
     int exit_code = 0;
     const auto options = parse_range_options(argc, argv, exit_code);
     if (!options) return exit_code;
-    if (!options->headless) {
-        std::cerr << "halvik-range: the window is not built yet; run it with --headless\n";
-        return 2;
-    }
-    QCoreApplication app(argc, argv);
+    // Headless needs no display: a core application; the window a widget one.
+    std::unique_ptr<QCoreApplication> app = options->headless
+                                                ? std::make_unique<QCoreApplication>(argc, argv)
+                                                : std::make_unique<QApplication>(argc, argv);
     // Standard input lives as long as the process; a script file as long as its reader.
     std::shared_ptr<std::istream> input(&std::cin, [](std::istream*) {});
     if (!options->script.empty()) {
@@ -52,14 +52,13 @@ int main(int argc, char** argv) {
         input = script;
     }
     try {
-        std::filesystem::create_directories(options->data_dir);
-        const auto file = options->data_dir / "results.sqlite";
-        SqliteStore store(file);
-        halvik::console::line("results in " + file.string());
+        std::string where;
+        const auto store = open_store(*options, where);
+        halvik::console::line("results in " + where);
         QtStationLink link(QHostAddress(QString::fromStdString(options->discovery_address)),
                            options->discovery_port);
         SteadyClock clock;
-        RangeEngine engine(store, link, clock, options->station_port);
+        RangeEngine engine(*store, link, clock, options->station_port);
         MessageServer server([&](const std::string& text, const std::string& peer) {
             engine.on_message(text, peer);
         });
@@ -69,6 +68,7 @@ int main(int argc, char** argv) {
         }
         halvik::console::line("listening on " + options->listen_address + ":" +
                               std::to_string(server.port()));
+        if (!options->headless) return run_window(engine, *store, clock);
         return run_headless(engine, input);
     } catch (const std::exception& e) {
         std::cerr << "halvik-range: " << e.what() << "\n";

@@ -42,7 +42,7 @@ std::optional<RangeOptions> parse_range_options(int argc, char** argv, int& exit
         "The range officer's program for Halvik Scoring stations: it finds the stations on the "
         "local network, sends each lane its match from the start list, starts and stops "
         "sighters and the match, and stores every shot in an SQLite file in the data "
-        "directory.",
+        "directory or in a PostgreSQL database.",
         "halvik-range"};
     app.set_version_flag("--version", std::string("halvik-range ") + HALVIK_VERSION);
     app.add_flag("--headless", options.headless, "run without a window, reading commands");
@@ -50,6 +50,9 @@ std::optional<RangeOptions> parse_range_options(int argc, char** argv, int& exit
         ->check(CLI::ExistingFile);
     app.add_option("--data-dir", options.data_dir,
                    "where results.sqlite lives (default $XDG_DATA_HOME/HalvikRange)");
+    app.add_option("--database", options.database,
+                   "keep the results in this PostgreSQL database (postgresql://USER@HOST/DB) "
+                   "instead of results.sqlite");
     app.add_option("--listen-address", options.listen_address,
                    "the address to take the stations' messages on")
         ->capture_default_str();

@@ -11,6 +11,7 @@ struct RangeOptions {
     bool headless = false;
     std::string script;  // empty: standard input
     std::filesystem::path data_dir;
+    std::string database;  // a postgresql:// URI; empty: results.sqlite in data_dir
     std::string listen_address = "0.0.0.0";
     int master_port = 5451;     // where the stations send their replies and uploads
     int station_port = 5450;    // where each station listens for commands
