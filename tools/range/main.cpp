@@ -16,6 +16,7 @@
 #include "range_control/range_engine.h"
 #include "range_control/sqlite_store.h"
 #include "range_options.h"
+#include "range_web/web_server.h"
 
 namespace {
 
@@ -54,8 +55,21 @@ int main(int argc, char** argv) {
     try {
         std::filesystem::create_directories(options->data_dir);
         const auto file = options->data_dir / "results.sqlite";
-        SqliteStore store(file);
+        SqliteStore sqlite(file);
         halvik::console::line("results in " + file.string());
+        // The engine stores through the web side's store, which tells the browsers of each
+        // result as it is stored.
+        web::LiveFeed feed;
+        web::PublishingStore store(sqlite, feed);
+        web::WebServer web_server(store, feed);
+        if (!web_server.listen(QHostAddress(QString::fromStdString(options->http_address)),
+                               static_cast<quint16>(options->http_port))) {
+            std::cerr << "halvik-range: cannot serve the results pages on " << options->http_address
+                      << ":" << options->http_port << "\n";
+            return 1;
+        }
+        halvik::console::line("results pages on http://" + options->http_address + ":" +
+                              std::to_string(web_server.port()) + "/");
         QtStationLink link(QHostAddress(QString::fromStdString(options->discovery_address)),
                            options->discovery_port);
         SteadyClock clock;
