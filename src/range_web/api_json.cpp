@@ -59,7 +59,8 @@ QJsonArray events_json(const std::vector<EventName>& events) {
 
 QJsonArray relays_json(ResultStore& store, long long event_id) {
     std::map<int, QJsonArray> relays;
-    for (const StartEntry& e : store.start_list(event_id).entries()) {
+    const StartList list = store.start_list(event_id);
+    for (const StartEntry& e : list.entries()) {
         relays[e.relay].append(QJsonObject{
             {"lane", e.lane}, {"shooter", json_string(e.shooter)}, {"club", json_string(e.club)}});
     }

@@ -117,6 +117,17 @@ TEST_F(WebServerTest, TheBoardRanksTheRelayAndKeepsAHostileNameAsText) {
     EXPECT_EQ(rows[1].toObject()["shooter"].toString(), "<script>alert(1)</script>");
     EXPECT_EQ(rows[1].toObject()["club"].toString(), "Tir & Co");
 
+    store.save_start_list(event,
+                          StartList({{1, 5, "Ann", "Oslo", "air-rifle", "M", true, 60},
+                                     {2, 3, "<b>Bo</b>", "Bergen", "air-rifle", "M", true, 60}}));
+    const QJsonArray relays =
+        QJsonDocument::fromJson(get("/api/events/" + QByteArray::number(event) + "/relays").body)
+            .array();
+    ASSERT_EQ(relays.size(), 2);
+    EXPECT_EQ(relays[1].toObject()["relay"].toInt(), 2);
+    EXPECT_EQ(relays[1].toObject()["lanes"].toArray()[0].toObject()["shooter"].toString(),
+              "<b>Bo</b>");
+
     const Answer shots =
         get("/api/events/" + QByteArray::number(event) + "/relays/1/lanes/5/shots");
     const QJsonArray list = QJsonDocument::fromJson(shots.body).array();
