@@ -1,6 +1,7 @@
 #include "range_web/capped_tcp_server.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <memory>
 
 #ifdef _WIN32
@@ -36,7 +37,14 @@ void CappedTcpServer::incomingConnection(qintptr descriptor) {
         *unanswered += socket->bytesAvailable();
         if (*unanswered > limits_.max_request_bytes) socket->abort();
     });
-    connect(socket, &QTcpSocket::bytesWritten, this, [unanswered](qint64) { *unanswered = 0; });
+    auto* quiet = new QTimer(socket);
+    quiet->setSingleShot(true);
+    connect(quiet, &QTimer::timeout, socket, &QTcpSocket::abort);
+    quiet->start(limits_.quiet_ms);
+    connect(socket, &QTcpSocket::bytesWritten, this, [unanswered, quiet](qint64) {
+        *unanswered = 0;
+        quiet->start();
+    });
     addPendingConnection(socket);
 }
 

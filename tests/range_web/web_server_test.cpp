@@ -148,6 +148,32 @@ TEST_F(WebServerTest, PagesAreServedAndNothingElseIsReachable) {
     EXPECT_TRUE(post.head.startsWith("HTTP/1.1 405")) << post.head.data();
 }
 
+TEST_F(WebServerTest, AConnectionGivenNothingForAWhileIsClosedButALiveStreamIsNot) {
+    start(WebLimits{10, 1024, 1 << 20, 1000});
+    auto idle = connect_client();
+    auto slow = connect_client();
+    slow->write("GET /api/events HTTP/1.1\r\n");  // and never the rest
+    auto stream = connect_client();
+    stream->write("GET /api/stream HTTP/1.1\r\nHost: x\r\n\r\n");
+    const long long m = lane_match(2, "Cy", "Kiel");
+    QElapsedTimer t;
+    t.start();
+    int shot_number = 0;
+    const auto shots_now_and_then = [&] {
+        // The stream hears of a shot more often than the quiet limit.
+        if (t.elapsed() > 200 * (shot_number + 1)) shot(m, ++shot_number, 9.0);
+    };
+    run_until([&] { return shots_now_and_then(), t.elapsed() > 100; });
+    EXPECT_EQ(slow->state(), QAbstractSocket::ConnectedState) << "not closed before its time";
+    EXPECT_TRUE(run_until([&] {
+        shots_now_and_then();
+        return idle->state() == QAbstractSocket::UnconnectedState &&
+               slow->state() == QAbstractSocket::UnconnectedState;
+    }));
+    EXPECT_EQ(stream->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(server->open_streams(), 1);
+}
+
 // Reads the stream until it holds `count` events; their ids in order.
 std::vector<long long> read_events(QTcpSocket& socket, QByteArray& seen, int count) {
     std::vector<long long> ids;
@@ -194,7 +220,7 @@ TEST_F(WebServerTest, AStreamThatComesBackWithItsLastIdGetsWhatItMissed) {
 }
 
 TEST_F(WebServerTest, ConnectionsOverTheCapAndOversizedRequestsAreDroppedWhileOthersAreServed) {
-    start(WebLimits{3, 1024, 1 << 20});
+    start(WebLimits{3, 1024, 1 << 20, 30000});
     std::vector<std::unique_ptr<QTcpSocket>> held;
     for (int i = 0; i < 3; ++i) held.push_back(connect_client());
     ASSERT_TRUE(run_until([&] { return server->connections().open_connections() == 3; }));

@@ -207,22 +207,26 @@ def main():
             check(chromium.evaluate("window.notReloaded === true"), "the page was not reloaded",
                   failures)
 
-            # The connection dropped under the page (as a phone's Wi-Fi drops): the shots
-            # stored meanwhile reach it only by the catch-up when its stream reconnects, two
-            # seconds later.
-            killed = subprocess.run(["ss", "-K", "dst", "127.0.0.1", "dport", "=", str(http)],
-                                    capture_output=True, text=True)
-            check("ESTAB" in killed.stdout, "the page's connections were dropped", failures)
-            station.shot(3, 3, "10.9")  # lane 3: 31.5
-            station.shot(1, 3, "9.0")  # lane 1: 30.1
-            check(within(1, lambda: chromium.evaluate(
-                "document.getElementById('connection').textContent") == "reconnecting"),
-                "the page saw its stream drop", failures)
-            caught = within(10, lambda: (lambda b: b if b and [r[1] for r in b] == ["3", "1", "2"]
-                                         else None)(chromium.evaluate(BOARD)))
-            check(caught is not None, "after the reconnect the board has the missed shots",
-                  failures)
-            check(chromium.evaluate("window.notReloaded === true"), "still not reloaded", failures)
+            # Cutting another program's connections takes root.
+            if os.geteuid() != 0:
+                print("not root: the dropped connection is not tried")
+            else:
+                # The connection dropped under the page (as a phone's Wi-Fi drops): the shots
+                # stored meanwhile reach it only by the catch-up when its stream reconnects, two
+                # seconds later.
+                killed = subprocess.run(["ss", "-K", "dst", "127.0.0.1", "dport", "=", str(http)],
+                                        capture_output=True, text=True)
+                check("ESTAB" in killed.stdout, "the page's connections were dropped", failures)
+                station.shot(3, 3, "10.9")  # lane 3: 31.5
+                station.shot(1, 3, "9.0")  # lane 1: 30.1
+                check(within(1, lambda: chromium.evaluate(
+                    "document.getElementById('connection').textContent") == "reconnecting"),
+                    "the page saw its stream drop", failures)
+                caught = within(10, lambda: (lambda b: b if b and [r[1] for r in b] == ["3", "1", "2"]
+                                             else None)(chromium.evaluate(BOARD)))
+                check(caught is not None, "after the reconnect the board has the missed shots",
+                      failures)
+                check(chromium.evaluate("window.notReloaded === true"), "still not reloaded", failures)
 
             boxes = chromium.evaluate(BOXES)
             width, height = chromium.evaluate("[innerWidth, innerHeight]")
