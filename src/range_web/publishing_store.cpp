@@ -12,6 +12,8 @@ long long PublishingStore::open_event(const std::string& name) {
     const long long id = store_.open_event(name);
     if (std::none_of(events_.begin(), events_.end(), [id](const auto& e) { return e.id == id; })) {
         events_.push_back(EventName{id, name});
+        // An event stored before a restart: its matches' shots still name their lane.
+        for (MatchRecord& m : store_.matches(id)) matches_[m.id] = std::move(m);
     }
     return id;
 }

@@ -174,6 +174,23 @@ TEST_F(WebServerTest, AConnectionGivenNothingForAWhileIsClosedButALiveStreamIsNo
     EXPECT_EQ(server->open_streams(), 1);
 }
 
+TEST_F(WebServerTest, AfterARestartTheShotsOfAMatchStoredBeforeStillNameTheirLane) {
+    const long long m = lane_match(4, "Bo", "Bergen");
+    LiveFeed restarted_feed;
+    PublishingStore restarted(sqlite, restarted_feed);
+    restarted.open_event("Club final");
+    StoredShot later;
+    later.match_id = m;
+    later.number = 1;
+    later.score_text = "6.0";
+    ASSERT_TRUE(restarted.add_shot(later));
+    const auto told = restarted_feed.since(0);
+    ASSERT_TRUE(told && told->size() == 1);
+    const QJsonObject data = QJsonDocument::fromJson(told->front().data).object();
+    EXPECT_EQ(data["lane"].toInt(), 4);
+    EXPECT_EQ(data["event"].toInt(), event);
+}
+
 // Reads the stream until it holds `count` events; their ids in order.
 std::vector<long long> read_events(QTcpSocket& socket, QByteArray& seen, int count) {
     std::vector<long long> ids;
