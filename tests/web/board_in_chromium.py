@@ -6,7 +6,7 @@ shown as its characters, the missed shots caught up after a dropped connection, 
 board's named elements inside the viewport without overlap.
 A screenshot of the board is written where the second argument says.
 
-usage: board_in_chromium.py HALVIK_RANGE SCREENSHOT_PNG
+usage: board_in_chromium.py HALVIK_RANGE SCREENSHOT_PNG [PHONE_SCREENSHOT_PNG]
 Exits 77 (skipped) when chromium is not installed.
 """
 import base64
@@ -240,6 +240,17 @@ def main():
                              a["bottom"] <= b["top"] or b["bottom"] <= a["top"])
                     check(apart, f"{a['name']} and {b['name']} do not overlap", failures)
             chromium.screenshot(screenshot)
+
+            # A spectator's phone: the same board fits its width.
+            chromium.call("Emulation.setDeviceMetricsOverride",
+                          {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+            time.sleep(0.3)
+            phone_width = chromium.evaluate("innerWidth")
+            for b in chromium.evaluate(BOXES):
+                check(b["left"] >= 0 and b["right"] <= phone_width,
+                      f"on a phone {b['name']} fits the width: {b}", failures)
+            if len(sys.argv) > 3:
+                chromium.screenshot(sys.argv[3])
         finally:
             if chromium:
                 chromium.close()

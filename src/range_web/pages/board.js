@@ -10,10 +10,10 @@ async function getJson(path) {
   return response.json();
 }
 
-function cell(row, text, number) {
+function cell(row, text, kind) {
   const td = document.createElement("td");
   td.textContent = text;
-  if (number) td.className = "number";
+  td.className = kind;
   row.appendChild(td);
 }
 
@@ -48,13 +48,13 @@ async function render() {
     tr.dataset.lane = String(r.lane);
     tr.dataset.shots = String(r.shots);
     if (old.has(tr.dataset.lane) && old.get(tr.dataset.lane) !== tr.dataset.shots) tr.classList.add("changed");
-    cell(tr, String(r.rank), true);
-    cell(tr, String(r.lane), true);
-    cell(tr, r.shooter);
-    cell(tr, r.club);
-    cell(tr, r.strings.map((s) => scoreText(s, r.decimals)).join("  "), true);
-    cell(tr, scoreText(r.total, r.decimals), true);
-    cell(tr, String(r.inner_tens), true);
+    cell(tr, String(r.rank), "number");
+    cell(tr, String(r.lane), "number");
+    cell(tr, r.shooter, "name");
+    cell(tr, r.club, "club");
+    cell(tr, r.strings.map((s) => scoreText(s, r.decimals)).join(" "), "strings");
+    cell(tr, scoreText(r.total, r.decimals), "number");
+    cell(tr, String(r.inner_tens), "number");
     body.appendChild(tr);
   }
 }
