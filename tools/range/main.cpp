@@ -16,6 +16,7 @@
 #include "range_control/qt_station_link.h"
 #include "range_control/range_engine.h"
 #include "range_options.h"
+#include "range_web/web_server.h"
 #include "window_runner.h"
 
 namespace {
@@ -53,8 +54,22 @@ int main(int argc, char** argv) {
     }
     try {
         std::string where;
-        const auto store = open_store(*options, where);
+        const auto opened = open_store(*options, where);
         halvik::console::line("results in " + where);
+        // The engine stores through the web side's store, which tells the browsers of each
+        // result as it is stored.
+        web::LiveFeed feed;
+        web::PublishingStore publishing(*opened, feed);
+        ResultStore* const store = &publishing;
+        web::WebServer web_server(publishing, feed);
+        if (!web_server.listen(QHostAddress(QString::fromStdString(options->http_address)),
+                               static_cast<quint16>(options->http_port))) {
+            std::cerr << "halvik-range: cannot serve the results pages on " << options->http_address
+                      << ":" << options->http_port << "\n";
+            return 1;
+        }
+        halvik::console::line("results pages on http://" + options->http_address + ":" +
+                              std::to_string(web_server.port()) + "/");
         QtStationLink link(QHostAddress(QString::fromStdString(options->discovery_address)),
                            options->discovery_port);
         SteadyClock clock;

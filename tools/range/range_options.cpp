@@ -69,6 +69,13 @@ std::optional<RangeOptions> parse_range_options(int argc, char** argv, int& exit
     app.add_option("--discovery-address", options.discovery_address,
                    "where the discovery datagram goes")
         ->capture_default_str();
+    app.add_option("--http-address", options.http_address,
+                   "the address the results pages are served on")
+        ->capture_default_str();
+    app.add_option("--http-port", options.http_port,
+                   "the port of the results pages (0: any free port, printed)")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
     app.footer(kCommands);
     try {
         app.parse(argc, argv);

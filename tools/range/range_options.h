@@ -17,6 +17,8 @@ struct RangeOptions {
     int station_port = 5450;    // where each station listens for commands
     int discovery_port = 5051;  // where each station listens for the discovery datagram
     std::string discovery_address = "255.255.255.255";
+    std::string http_address = "0.0.0.0";  // phones and the hall screen are on the LAN
+    int http_port = 8080;                  // the results pages and their API
 };
 
 // The options, or the exit code when the command line asked for help or the version, or was
