@@ -248,6 +248,13 @@ long long PostgresStore::open_event(const std::string& name) {
     return r.integer(0, 0);
 }
 
+std::vector<EventName> PostgresStore::events() {
+    const Result r = run(db_, "SELECT id, name FROM events ORDER BY id");
+    std::vector<EventName> events;
+    for (int row = 0; row < r.rows(); ++row) events.push_back({r.integer(row, 0), r.text(row, 1)});
+    return events;
+}
+
 void PostgresStore::save_start_list(long long event_id, const StartList& list) {
     in_transaction(db_, [&] {
         run(db_, "DELETE FROM start_list WHERE event_id = $1", event_id);

@@ -25,6 +25,7 @@ class PostgresStore : public ResultStore {
     int schema_version();
 
     long long open_event(const std::string& name) override;
+    std::vector<EventName> events() override;
     void save_start_list(long long event_id, const StartList& list) override;
     StartList start_list(long long event_id) override;
     long long add_match(long long event_id, const StartEntry& entry,

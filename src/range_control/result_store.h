@@ -34,6 +34,12 @@ struct StoredShot {
     bool operator==(const StoredShot&) const = default;
 };
 
+struct EventName {
+    long long id = 0;
+    std::string name;
+    bool operator==(const EventName&) const = default;
+};
+
 struct ShotDifference {
     long long match_id = 0;
     int number = 0;
@@ -47,6 +53,8 @@ class ResultStore {
     virtual ~ResultStore() = default;
     // The event of this name, made when it does not exist yet.
     virtual long long open_event(const std::string& name) = 0;
+    // Every event of the database, the oldest first.
+    virtual std::vector<EventName> events() = 0;
     // Replaces the event's start list.
     virtual void save_start_list(long long event_id, const StartList& list) = 0;
     virtual StartList start_list(long long event_id) = 0;

@@ -215,6 +215,13 @@ long long SqliteStore::open_event(const std::string& name) {
     return query.integer(0);
 }
 
+std::vector<EventName> SqliteStore::events() {
+    Statement query(db_, "SELECT id, name FROM events ORDER BY id");
+    std::vector<EventName> events;
+    while (query.step()) events.push_back({query.integer(0), query.text(1)});
+    return events;
+}
+
 void SqliteStore::save_start_list(long long event_id, const StartList& list) {
     execute(db_, "BEGIN IMMEDIATE");
     try {

@@ -109,4 +109,25 @@ QJsonArray shots_json(ResultStore& store, long long event_id, int relay, int lan
     return array;
 }
 
+QJsonObject result_list_json(const ResultList& list) {
+    QJsonArray groups;
+    for (const ResultList::Group& g : list.groups) {
+        QJsonArray lines;
+        for (const ResultLine& l : g.lines) {
+            lines.append(QJsonObject{{"place", l.place},
+                                     {"relay", l.entry.relay},
+                                     {"lane", l.entry.lane},
+                                     {"shooter", json_string(l.entry.shooter)},
+                                     {"club", json_string(l.entry.club)},
+                                     {"decimals", l.entry.decimals},
+                                     {"shots", l.shots},
+                                     {"strings", numbers(l.strings)},
+                                     {"total", l.total},
+                                     {"inner_tens", l.inner_tens}});
+        }
+        groups.append(QJsonObject{{"discipline", json_string(g.discipline)}, {"lines", lines}});
+    }
+    return QJsonObject{{"title", json_string(list.title)}, {"groups", groups}};
+}
+
 }  // namespace halvik::range::web

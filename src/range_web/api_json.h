@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <vector>
 
+#include "range_control/result_lists.h"
 #include "range_control/result_store.h"
 #include "range_web/json_text.h"
 #include "range_web/publishing_store.h"
@@ -23,5 +24,8 @@ QJsonArray relays_json(ResultStore& store, long long event_id);
 QJsonArray lanes_json(ResultStore& store, long long event_id, int relay);
 // The shots of the lane's latest match in the relay, in firing order.
 QJsonArray shots_json(ResultStore& store, long long event_id, int relay, int lane);
+
+// A result list: its title and each discipline's ranked lines.
+QJsonObject result_list_json(const ResultList& list);
 
 }  // namespace halvik::range::web

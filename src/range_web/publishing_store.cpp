@@ -10,8 +10,8 @@ namespace halvik::range::web {
 
 long long PublishingStore::open_event(const std::string& name) {
     const long long id = store_.open_event(name);
-    if (std::none_of(events_.begin(), events_.end(), [id](const auto& e) { return e.id == id; })) {
-        events_.push_back(EventName{id, name});
+    if (std::find(opened_.begin(), opened_.end(), id) == opened_.end()) {
+        opened_.push_back(id);
         // An event stored before a restart: its matches' shots still name their lane.
         for (MatchRecord& m : store_.matches(id)) matches_[m.id] = std::move(m);
     }

@@ -12,19 +12,12 @@
 
 namespace halvik::range::web {
 
-struct EventName {
-    long long id = 0;
-    std::string name;
-};
-
 class PublishingStore : public ResultStore {
   public:
     PublishingStore(ResultStore& store, LiveFeed& feed) : store_(store), feed_(feed) {}
 
-    // The events opened while the program runs, in the order they were first opened.
-    const std::vector<EventName>& events() const { return events_; }
-
     long long open_event(const std::string& name) override;
+    std::vector<EventName> events() override { return store_.events(); }
     void save_start_list(long long event_id, const StartList& list) override;
     StartList start_list(long long event_id) override { return store_.start_list(event_id); }
     long long add_match(long long event_id, const StartEntry& entry,
@@ -54,7 +47,7 @@ class PublishingStore : public ResultStore {
   private:
     ResultStore& store_;
     LiveFeed& feed_;
-    std::vector<EventName> events_;
+    std::vector<long long> opened_;             // the events opened while the program runs
     std::map<long long, MatchRecord> matches_;  // match id -> its event and lane
 };
 

@@ -1,5 +1,6 @@
 #include "range_web/web_route.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <vector>
@@ -27,6 +28,31 @@ std::optional<long long> number(std::string_view text) {
     return value;
 }
 
+// A discipline's identifier: letters, digits and underscores only, so it is never markup or
+// a path.
+bool identifier(std::string_view text) {
+    return !text.empty() && text.size() <= 40 && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    });
+}
+
+std::optional<WebRoute::Format> results_format(std::string_view name) {
+    if (name == "results.json") return WebRoute::Format::JSON;
+    if (name == "results.csv") return WebRoute::Format::CSV;
+    if (name == "results.pdf") return WebRoute::Format::PDF;
+    return std::nullopt;
+}
+
+WebRoute face_route(const std::vector<std::string_view>& s) {
+    WebRoute r;
+    if (s.size() < 2 || s.size() > 3 || !identifier(s[1])) return r;
+    if (s.size() == 3 && s[2] != "picture.png") return r;
+    r.discipline = std::string(s[1]);
+    r.kind = s.size() == 2 ? WebRoute::Kind::FACE : WebRoute::Kind::FACE_PICTURE;
+    return r;
+}
+
 }  // namespace
 
 WebRoute route_of(std::string_view path) {
@@ -37,16 +63,27 @@ WebRoute route_of(std::string_view path) {
     }
     const auto s = segments(path.substr(api.size()));
     if (s.size() == 1 && s[0] == "stream") return WebRoute{Kind::STREAM};
-    if (s.empty() || s[0] != "events") return WebRoute{};
+    if (s[0] == "faces") return face_route(s);
+    if (s[0] != "events") return WebRoute{};
     if (s.size() == 1) return WebRoute{Kind::EVENTS};
     WebRoute r;
     const auto event = number(s[1]);
-    if (!event || s.size() < 3 || s[2] != "relays") return r;
+    if (!event || s.size() < 3) return r;
     r.event = *event;
+    if (const auto format = results_format(s[2]); format && s.size() == 3) {
+        r.format = *format;
+        return r.kind = Kind::RESULTS, r;
+    }
+    if (s[2] != "relays") return r;
     if (s.size() == 3) return r.kind = Kind::RELAYS, r;
     const auto relay = number(s[3]);
-    if (!relay || s.size() < 5 || s[4] != "lanes") return r;
+    if (!relay || s.size() < 5) return r;
     r.relay = static_cast<int>(*relay);
+    if (const auto format = results_format(s[4]); format && s.size() == 5) {
+        r.format = *format;
+        return r.kind = Kind::RESULTS, r;
+    }
+    if (s[4] != "lanes") return r;
     if (s.size() == 5) return r.kind = Kind::LANES, r;
     const auto lane = number(s[5]);
     if (!lane || s.size() != 7 || s[6] != "shots") return r;

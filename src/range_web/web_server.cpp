@@ -1,13 +1,14 @@
 #include "range_web/web_server.h"
 
+#include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <algorithm>
 
 #include "range_web/api_json.h"
 #include "range_web/json_text.h"
-#include "range_web/web_route.h"
 
 namespace halvik::range::web {
 namespace {
@@ -29,6 +30,26 @@ void reply_json(QHttpServerResponder&& responder, const QByteArray& json) {
 
 void reply_error(QHttpServerResponder&& responder, Status status, const char* text) {
     reply(std::move(responder), "text/plain; charset=utf-8", text, status);
+}
+
+// Sent as a file to save; the name carries only numbers, never a text from the database.
+void reply_download(QHttpServerResponder&& responder, const QByteArray& type,
+                    const QByteArray& body, const QByteArray& file_name) {
+    responder.write(body,
+                    {{"Content-Type", type},
+                     {"Content-Disposition", "attachment; filename=\"" + file_name + "\""},
+                     {"Cache-Control", "no-cache"},
+                     {"X-Content-Type-Options", "nosniff"}},
+                    Status::Ok);
+}
+
+QByteArray pdf_bytes(const ResultList& list) {
+    const QTemporaryDir dir;
+    if (!dir.isValid()) return {};
+    const QString path = dir.filePath("results.pdf");
+    write_result_list_pdf(list, path.toStdString());
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The id a returning browser saw last: EventSource sends it as Last-Event-ID; a page opening
@@ -99,10 +120,61 @@ void WebServer::answer(const QHttpServerRequest& request, QHttpServerResponder&&
             reply_json(std::move(responder),
                        json_bytes(shots_json(store_, route.event, route.relay, route.lane)));
             return;
+        case Kind::FACE:
+        case Kind::FACE_PICTURE:
+            answer_face(route, std::move(responder));
+            return;
+        case Kind::RESULTS:
+            answer_results(route, std::move(responder));
+            return;
         case Kind::NOT_FOUND:
             break;
     }
     reply_error(std::move(responder), Status::NotFound, "not found\n");
+}
+
+void WebServer::answer_face(const WebRoute& route, QHttpServerResponder&& responder) {
+    const FacePicture* face = faces_.find(route.discipline);
+    if (face == nullptr) {
+        reply_error(std::move(responder), Status::NotFound, "not found\n");
+    } else if (route.kind == WebRoute::Kind::FACE_PICTURE) {
+        reply(std::move(responder), "image/png", face->png);
+    } else {
+        const QString name = QString::fromStdString(route.discipline);
+        reply_json(std::move(responder),
+                   json_bytes(QJsonObject{{"discipline", name},
+                                          {"width_mm", face->width_mm},
+                                          {"calibre_mm", face->calibre_mm},
+                                          {"picture", "/api/faces/" + name + "/picture.png"}}));
+    }
+}
+
+void WebServer::answer_results(const WebRoute& route, QHttpServerResponder&& responder) {
+    const auto events = store_.events();
+    const auto event = std::find_if(events.begin(), events.end(),
+                                    [&](const EventName& e) { return e.id == route.event; });
+    if (event == events.end()) {
+        reply_error(std::move(responder), Status::NotFound, "not found\n");
+        return;
+    }
+    const ResultList list = route.relay == 0
+                                ? event_result_list(store_, event->id, event->name)
+                                : relay_result_list(store_, event->id, event->name, route.relay);
+    QByteArray name = "results-event-" + QByteArray::number(event->id);
+    if (route.relay != 0) name += "-relay-" + QByteArray::number(route.relay);
+    using Format = WebRoute::Format;
+    switch (route.format) {
+        case Format::JSON:
+            reply_json(std::move(responder), json_bytes(result_list_json(list)));
+            return;
+        case Format::CSV:
+            reply_download(std::move(responder), "text/csv; charset=utf-8",
+                           QByteArray::fromStdString(result_list_csv(list)), name + ".csv");
+            return;
+        case Format::PDF:
+            reply_download(std::move(responder), "application/pdf", pdf_bytes(list), name + ".pdf");
+            return;
+    }
 }
 
 void WebServer::open_stream(const QHttpServerRequest& request, QHttpServerResponder&& responder) {

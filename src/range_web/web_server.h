@@ -13,8 +13,10 @@
 
 #include "range_web/capped_tcp_server.h"
 #include "range_web/embedded_files.h"
+#include "range_web/face_pictures.h"
 #include "range_web/live_feed.h"
 #include "range_web/publishing_store.h"
+#include "range_web/web_route.h"
 
 namespace halvik::range::web {
 
@@ -38,12 +40,15 @@ class WebServer {
     };
     void answer(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     void open_stream(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    void answer_face(const WebRoute& route, QHttpServerResponder&& responder);
+    void answer_results(const WebRoute& route, QHttpServerResponder&& responder);
     void send(const QByteArray& text);
 
     PublishingStore& store_;
     LiveFeed& feed_;
     WebLimits limits_;
     EmbeddedFiles files_;
+    FacePictures faces_;
     QHttpServer http_;
     CappedTcpServer* tcp_;  // a child of the HTTP server, which owns what it is bound to
     QTimer keep_alive_;

@@ -169,6 +169,16 @@ TEST_P(ResultStoreSuite, events_are_found_by_name_and_a_start_list_is_replaced) 
     EXPECT_TRUE(store->matches(day).empty());
 }
 
+TEST_P(ResultStoreSuite, lists_every_event_of_the_database_oldest_first) {
+    auto store = open();
+    EXPECT_TRUE(store->events().empty());
+    const long long evening = store->open_event("Club evening");
+    const long long day = store->open_event("Championship <day>");
+    store->open_event("Club evening");
+    EXPECT_EQ(store->events(),
+              (std::vector<EventName>{{evening, "Club evening"}, {day, "Championship <day>"}}));
+}
+
 TEST_P(ResultStoreSuite, a_database_of_a_newer_schema_is_refused_untouched) {
     stamp_newer_schema(99);
     EXPECT_THROW(open(), StoreError);

@@ -53,7 +53,10 @@ TEST(WebRoute, ApiPathsNeedExactWordsAndWholeNumbers) {
         long long event = 0;
         int relay = 0;
         int lane = 0;
+        WebRoute::Format format = WebRoute::Format::JSON;
+        const char* discipline = "";
     };
+    using Format = WebRoute::Format;
     const std::vector<Case> cases = {
         {"/", Kind::FILE},
         {"/board.js", Kind::FILE},
@@ -72,6 +75,21 @@ TEST(WebRoute, ApiPathsNeedExactWordsAndWholeNumbers) {
         {"/api/events/3/relays/2/lanes/17/shots/1", Kind::NOT_FOUND},
         {"/api/events/3/relays/x/lanes", Kind::NOT_FOUND},
         {"/api/lanes", Kind::NOT_FOUND},
+        {"/api/events/3/results.json", Kind::RESULTS, 3},
+        {"/api/events/3/results.csv", Kind::RESULTS, 3, 0, 0, Format::CSV},
+        {"/api/events/3/relays/2/results.pdf", Kind::RESULTS, 3, 2, 0, Format::PDF},
+        {"/api/events/3/results.exe", Kind::NOT_FOUND},
+        {"/api/events/3/results.csv/x", Kind::NOT_FOUND},
+        {"/api/events/3/relays/2/lanes/results.csv", Kind::NOT_FOUND},
+        {"/api/faces/airrifle", Kind::FACE, 0, 0, 0, Format::JSON, "airrifle"},
+        {"/api/faces/50m_rifle/picture.png", Kind::FACE_PICTURE, 0, 0, 0, Format::JSON,
+         "50m_rifle"},
+        {"/api/faces/", Kind::NOT_FOUND},
+        {"/api/faces/air.rifle", Kind::NOT_FOUND},
+        {"/api/faces/%3Cb%3E", Kind::NOT_FOUND},
+        {"/api/faces/..", Kind::NOT_FOUND},
+        {"/api/faces/airrifle/../picture.png", Kind::NOT_FOUND},
+        {"/api/faces/airrifle/picture.jpg", Kind::NOT_FOUND},
     };
     for (const Case& c : cases) {
         const WebRoute r = route_of(c.path);
@@ -80,6 +98,8 @@ TEST(WebRoute, ApiPathsNeedExactWordsAndWholeNumbers) {
             EXPECT_EQ(r.event, c.event) << c.path;
             EXPECT_EQ(r.relay, c.relay) << c.path;
             EXPECT_EQ(r.lane, c.lane) << c.path;
+            EXPECT_EQ(r.format, c.format) << c.path;
+            EXPECT_EQ(r.discipline, c.discipline) << c.path;
         }
     }
 }

@@ -135,6 +135,51 @@ TEST_F(WebServerTest, TheBoardRanksTheRelayAndKeepsAHostileNameAsText) {
     EXPECT_EQ(list[1].toObject()["score"].toString(), "10.1");
 }
 
+TEST_F(WebServerTest, PastEventsComeFromTheDatabaseWithTheirResultListsAsDownloads) {
+    // An event stored before this run, reached past the publishing store.
+    const long long past = sqlite.open_event("<b>Spring</b> cup");
+    const long long a = sqlite.add_match(
+        past, {2, 4, "<script>alert(1)</script>", "Tir & Co", "airrifle", "M", true, 60}, "t");
+    shot(a, 1, 10.3);
+    const QJsonArray events = QJsonDocument::fromJson(get("/api/events").body).array();
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[1].toObject()["name"].toString(), "<b>Spring</b> cup");
+
+    const QByteArray base = "/api/events/" + QByteArray::number(past);
+    const Answer list = get(base + "/results.json");
+    EXPECT_FALSE(list.body.contains("<script>")) << list.body.data();
+    const QJsonObject json = QJsonDocument::fromJson(list.body).object();
+    const QJsonObject line =
+        json["groups"].toArray()[0].toObject()["lines"].toArray()[0].toObject();
+    EXPECT_EQ(line["shooter"].toString(), "<script>alert(1)</script>");
+    EXPECT_DOUBLE_EQ(line["total"].toDouble(), 10.3);
+
+    const QByteArray file_name = "results-event-" + QByteArray::number(past);
+    const Answer csv = get(base + "/results.csv");
+    EXPECT_TRUE(csv.head.contains("Content-Type: text/csv")) << csv.head.data();
+    EXPECT_TRUE(csv.head.contains("attachment; filename=\"" + file_name + ".csv\""))
+        << csv.head.data();
+    EXPECT_TRUE(csv.body.startsWith("place,relay,lane")) << csv.body.data();
+    EXPECT_TRUE(csv.body.contains("<script>alert(1)</script>"));  // a CSV is data, not markup
+    const Answer pdf = get(base + "/relays/2/results.pdf");
+    EXPECT_TRUE(pdf.head.contains("attachment; filename=\"" + file_name + "-relay-2.pdf\""))
+        << pdf.head.data();
+    EXPECT_TRUE(pdf.body.startsWith("%PDF-")) << pdf.body.left(20).data();
+
+    EXPECT_TRUE(get("/api/events/999/results.csv").head.startsWith("HTTP/1.1 404"));
+}
+
+TEST_F(WebServerTest, AFaceIsGivenAsItsPictureAndItsSizeOnlyForADisciplineOfTheCatalogue) {
+    const QJsonObject face = QJsonDocument::fromJson(get("/api/faces/airrifle").body).object();
+    EXPECT_GT(face["width_mm"].toDouble(), 45.5);  // the whole face, its outer ring inside
+    EXPECT_DOUBLE_EQ(face["calibre_mm"].toDouble(), 4.5);
+    const Answer picture = get(face["picture"].toString().toUtf8());
+    EXPECT_TRUE(picture.head.contains("Content-Type: image/png")) << picture.head.data();
+    EXPECT_TRUE(picture.body.startsWith("\x89PNG"));
+    EXPECT_EQ(get("/api/faces/airrifle/picture.png").body, picture.body);  // kept, not redrawn
+    EXPECT_TRUE(get("/api/faces/no_such_face").head.startsWith("HTTP/1.1 404"));
+}
+
 TEST_F(WebServerTest, PagesAreServedAndNothingElseIsReachable) {
     const Answer page = get("/");
     EXPECT_TRUE(page.head.startsWith("HTTP/1.1 200"));
