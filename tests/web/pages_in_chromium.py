@@ -85,7 +85,7 @@ def lane_page(chromium, http, station, shots_dir, failures):
     chromium.screenshot(os.path.join(shots_dir, "web-lane.png"))
 
 
-def hall_page(chromium, http, shots_dir, failures):
+def hall_page(chromium, http, station, shots_dir, failures):
     chromium.open(f"http://127.0.0.1:{http}/hall.html")
     chromium.call("Emulation.setDeviceMetricsOverride",
                   {"width": 1920, "height": 1080, "deviceScaleFactor": 1, "mobile": False})
@@ -102,6 +102,14 @@ def hall_page(chromium, http, shots_dir, failures):
     texts = chromium.evaluate("[...document.querySelectorAll('.hall-lane .latest')]"
                               ".map(e => e.textContent)")
     check(all(t and t != "\u2013" for t in texts), f"every lane shows its latest score: {texts}",
+          failures)
+    chromium.evaluate("window.notReloaded = true")
+    station.shot(5, 3, "8.7", 4.0, -6.0)
+    latest = "document.querySelector('#hall-lane-5 .latest').textContent"
+    check(within(5, lambda: chromium.evaluate(latest) == "8.7"),
+          "a new shot shows on the hall screen", failures)
+    check(chromium.evaluate("document.querySelectorAll('#hall-lane-5 circle.mark').length") == 3
+          and chromium.evaluate("window.notReloaded === true"), "as a third mark, not reloaded",
           failures)
     chromium.screenshot(os.path.join(shots_dir, "web-hall.png"))
 
@@ -170,7 +178,7 @@ def main():
                 station.shot(lane, 2, "10.2", 1.5, 1.0)
             chromium = Chromium(browser, os.path.join(work, "profile"))
             lane_page(chromium, http, station, shots_dir, failures)
-            hall_page(chromium, http, shots_dir, failures)
+            hall_page(chromium, http, station, shots_dir, failures)
             events_page(chromium, http, shots_dir, failures)
         finally:
             if chromium:

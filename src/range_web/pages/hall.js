@@ -10,8 +10,11 @@ function part(parent, tag, className) {
   return element;
 }
 
-async function renderHall() {
-  const chosen = await chooseRelay(params);
+let chosen = null;
+
+// Redraws the lanes given, or every lane (and reads the relay again) when lanes is null.
+async function renderHall(lanes = null) {
+  if (lanes === null || !chosen) chosen = await chooseRelay(params);
   if (!chosen) return;
   document.getElementById("event-name").textContent = chosen.event.name;
   document.getElementById("relay-name").textContent = "Relay " + chosen.relay;
@@ -19,8 +22,14 @@ async function renderHall() {
   const rows = (await getJson(base)).sort((a, b) => a.lane - b.lane);
   const hall = document.getElementById("hall");
   hall.style.setProperty("--rows", String(Math.max(1, Math.ceil(rows.length / 4))));
+  if (lanes === null) {
+    // Another relay's lanes go.
+    const ids = new Set(rows.map((r) => "hall-lane-" + r.lane));
+    for (const card of [...hall.children]) if (!ids.has(card.id)) card.remove();
+  }
   for (const row of rows) {
     const id = "hall-lane-" + row.lane;
+    if (lanes !== null && !lanes.has(row.lane) && document.getElementById(id)) continue;
     let card = document.getElementById(id);
     if (!card) {
       card = part(hall, "section", "hall-lane");
@@ -40,4 +49,8 @@ async function renderHall() {
   }
 }
 
-renderHall().catch(() => {}).finally(() => follow(renderHall));
+function wanted(shot) {
+  return !chosen || (shot.event === chosen.event.id && shot.relay === chosen.relay);
+}
+
+renderHall().catch(() => {}).finally(() => follow(renderHall, wanted));

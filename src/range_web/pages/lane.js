@@ -4,8 +4,11 @@
 const params = new URLSearchParams(location.search);
 const laneNumber = Number(params.get("lane")) || 1;
 
-async function renderLane() {
-  const chosen = await chooseRelay(params);
+let chosen = null;
+
+// Everything is read again when lanes is null (a new match, a new start list).
+async function renderLane(lanes = null) {
+  if (lanes === null || !chosen) chosen = await chooseRelay(params);
   document.getElementById("lane-name").textContent = "Lane " + laneNumber;
   if (!chosen) return;
   const base = "/api/events/" + chosen.event.id + "/relays/" + chosen.relay + "/lanes";
@@ -22,4 +25,9 @@ async function renderLane() {
   document.getElementById("lane-total").textContent = scoreText(row.total, row.decimals);
 }
 
-renderLane().catch(() => {}).finally(() => follow(renderLane));
+function wanted(shot) {
+  return shot.lane === laneNumber &&
+      (!chosen || (shot.event === chosen.event.id && shot.relay === chosen.relay));
+}
+
+renderLane().catch(() => {}).finally(() => follow(renderLane, wanted));

@@ -60,16 +60,31 @@ async function drawTarget(box, discipline, shots) {
   else box.appendChild(svg);
 }
 
-// Calls redraw soon after anything is stored (many shots in one moment make one redraw).
-function follow(redraw) {
+// Calls redraw(lanes) soon after something is stored: with the lanes whose shots came, or with
+// null when a new match or start list may change the whole relay. Many shots in one moment
+// make one redraw; a shot elsewhere (wanted says) makes none, so a hall of phones on lane
+// pages reads only what changed.
+function follow(redraw, wanted) {
   let timer = null;
-  const soon = () => {
+  let lanes = new Set();
+  const soon = (lane) => {
+    if (lane === null) lanes = null;
+    else if (lanes !== null) lanes.add(lane);
     if (timer !== null) return;
-    timer = setTimeout(() => { timer = null; redraw().catch(() => {}); }, 50);
+    timer = setTimeout(() => {
+      const these = lanes;
+      timer = null;
+      lanes = new Set();
+      redraw(these).catch(() => {});
+    }, 50);
   };
   const stream = new EventSource("/api/stream");
   const status = document.getElementById("connection");
   stream.onopen = () => { status.textContent = "live"; status.className = "online"; };
   stream.onerror = () => { status.textContent = "reconnecting"; status.className = "offline"; };
-  for (const kind of ["shot", "match", "startlist", "reset"]) stream.addEventListener(kind, soon);
+  stream.addEventListener("shot", (e) => {
+    const shot = JSON.parse(e.data);
+    if (wanted(shot)) soon(shot.lane);
+  });
+  for (const kind of ["match", "startlist", "reset"]) stream.addEventListener(kind, () => soon(null));
 }
