@@ -101,6 +101,9 @@ def hall_page(chromium, http, station, shots_dir, failures):
               failures)
     texts = chromium.evaluate("[...document.querySelectorAll('.hall-lane .latest')]"
                               ".map(e => e.textContent)")
+    check(chromium.evaluate("document.getElementById('event-name').textContent") == EVENT and
+          chromium.evaluate("document.querySelectorAll('header b').length") == 0,
+          "the hostile event name shows as its characters on the hall screen", failures)
     check(all(t and t != "\u2013" for t in texts), f"every lane shows its latest score: {texts}",
           failures)
     chromium.evaluate("window.notReloaded = true")

@@ -49,7 +49,11 @@ async function render() {
     tr.dataset.shots = String(r.shots);
     if (old.has(tr.dataset.lane) && old.get(tr.dataset.lane) !== tr.dataset.shots) tr.classList.add("changed");
     cell(tr, String(r.rank), "number");
-    cell(tr, String(r.lane), "number");
+    cell(tr, "", "number");
+    const lane = document.createElement("a");
+    lane.textContent = String(r.lane);
+    lane.href = "/lane.html?event=" + state.event.id + "&relay=" + state.relay + "&lane=" + r.lane;
+    tr.lastChild.appendChild(lane);
     cell(tr, r.shooter, "name");
     cell(tr, r.club, "club");
     cell(tr, r.strings.map((s) => scoreText(s, r.decimals)).join(" "), "strings");
