@@ -2,21 +2,17 @@
 // archive in the data directory, or discard it; asked once whatever the answer.
 
 #include "session/npz_reader.h"
-#include "session/session_journal.h"
 #include "support/full_disk.h"
-#include "ui/station_fixture.h"
+#include "ui/station_journal_fixture.h"
 
 namespace halvik::testing {
 namespace {
 
-class StationResume : public StationOn<RecordingStationWindows> {
+class StationResume : public StationWithJournal {
   protected:
-    StationResume() : StationOn(windows) {}
-
     // What a crash left: a pistol match with three counted shots and a sighter.
     void leave_unfinished_session() {
-        std::filesystem::create_directories(dir.data_dir());
-        SessionJournal journal(journal_file_sink(dir.data_dir() / kJournalFileName), nullptr);
+        SessionJournal journal = journal_in_data_dir();
         JournalStart start;
         start.discipline = "airpistol";
         start.shooter = "Ann Berg";
@@ -29,15 +25,7 @@ class StationResume : public StationOn<RecordingStationWindows> {
         start.sighter_time = 900;
         journal.begin(start);
         journal.record(JournalPhase{AppStatus::MATCH, 0, false});
-        for (int n = 1; n <= 3; ++n) {
-            JournalShot shot;
-            shot.number = n;
-            shot.x = n;
-            shot.y = -n;
-            shot.score = 11 - n;
-            shot.time = 30.0 * n;
-            journal.record(shot);
-        }
+        record_three_shots(journal);
         JournalShot sighter;
         sighter.kind = JournalShotKind::sighter;
         sighter.number = 3;
@@ -49,8 +37,6 @@ class StationResume : public StationOn<RecordingStationWindows> {
             prompter.asked.begin(), prompter.asked.end(),
             [](const std::string& q) { return q.rfind("Resuming a session|", 0) == 0; }));
     }
-
-    RecordingStationWindows windows;
 };
 
 TEST_F(StationResume, resume_reopens_the_match_as_it_first_opened) {
