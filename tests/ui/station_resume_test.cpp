@@ -3,22 +3,18 @@
 
 #include "range_link/range_link.h"
 #include "session/npz_reader.h"
-#include "session/session_journal.h"
 #include "support/full_disk.h"
-#include "ui/station_fixture.h"
+#include "ui/station_journal_fixture.h"
 
 namespace halvik::testing {
 namespace {
 
-class StationResume : public StationOn<RecordingStationWindows> {
+class StationResume : public StationWithJournal {
   protected:
-    StationResume() : StationOn(windows) {}
-
     // What a crash left: a pistol match with three counted shots and a sighter; a remote one
     // when the master that opened it is given (empty: as an older station journalled it).
     void leave_unfinished_session(std::optional<std::string> remote_master = std::nullopt) {
-        std::filesystem::create_directories(dir.data_dir());
-        SessionJournal journal(journal_file_sink(dir.data_dir() / kJournalFileName), nullptr);
+        SessionJournal journal = journal_in_data_dir();
         const bool remote = remote_master.has_value();
         JournalStart start;
         start.discipline = "airpistol";
@@ -33,15 +29,7 @@ class StationResume : public StationOn<RecordingStationWindows> {
         start.master_address = remote_master.value_or("");
         journal.begin(start);
         journal.record(JournalPhase{remote ? AppStatus::IP_MATCH : AppStatus::MATCH, 0, false});
-        for (int n = 1; n <= 3; ++n) {
-            JournalShot shot;
-            shot.number = n;
-            shot.x = n;
-            shot.y = -n;
-            shot.score = 11 - n;
-            shot.time = 30.0 * n;
-            journal.record(shot);
-        }
+        record_three_shots(journal);
         JournalShot sighter;
         sighter.kind = JournalShotKind::sighter;
         sighter.number = 3;
@@ -53,8 +41,6 @@ class StationResume : public StationOn<RecordingStationWindows> {
             prompter.asked.begin(), prompter.asked.end(),
             [](const std::string& q) { return q.rfind("Resuming a session|", 0) == 0; }));
     }
-
-    RecordingStationWindows windows;
 };
 
 TEST_F(StationResume, resume_reopens_the_match_as_it_first_opened) {
