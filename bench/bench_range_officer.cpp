@@ -46,18 +46,9 @@ std::string shot(int lane, int number) {
                              "\n1.5\n-2.0");
 }
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_range_officer";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 constexpr int kShotsEach = 60;
 
 void BM_OfficerWindowRefreshAfterOneShot(benchmark::State& state) {
-    application();
     const int lanes = static_cast<int>(state.range(0));
     StillClock clock;
     SqliteStore store(":memory:");
@@ -68,7 +59,7 @@ void BM_OfficerWindowRefreshAfterOneShot(benchmark::State& state) {
     list << "relay,lane,shooter,club,discipline,series,decimals,shots\n";
     // More shots than sixty may come, so that every round adds one to a full match.
     for (int lane = 1; lane <= lanes; ++lane) {
-        list << "1," << lane << ",Shooter " << lane << ",Club,airrifle,M,ON,1000000\n";
+        list << "1," << lane << ",Shooter " << lane << ",Club,airrifle,M,ON,100000\n";
     }
     engine.load_start_list(parse_start_list(list.str()));
     for (int lane = 1; lane <= lanes; ++lane) engine.on_message(message(lane, "call in"), "p");
@@ -148,6 +139,7 @@ BENCHMARK(BM_PostgresShotRows);
 }  // namespace halvik::range
 
 int main(int argc, char** argv) {
+    QApplication app(argc, argv);  // the window's, offscreen unless told otherwise
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

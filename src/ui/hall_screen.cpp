@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -80,9 +81,12 @@ int HallScreen::text_pixels(QSize board, int lanes) {
 HallScreen::HallScreen(RangeEngine& engine, ResultStore& store, QWidget* parent)
     : QWidget(parent, Qt::Window), engine_(engine), store_(store) {
     setWindowTitle("Halvik Range: hall screen");
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, Qt::black);
+    setPalette(dark);
     setAutoFillBackground(true);
     setStyleSheet(
-        "HallScreen { background: black; } QLabel { color: white; }"
+        "QLabel { color: white; }"
         " QLabel#latest { color: #ffd84a; }"
         " QFrame#tile { border: 2px solid #444; border-radius: 8px; }");
     grid_ = new QGridLayout(this);

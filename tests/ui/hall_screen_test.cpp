@@ -7,16 +7,23 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <fstream>
 
+#include "range_control/command_queue.h"
+#include "range_control/lane_table.h"
 #include "range_control/range_engine.h"
 #include "range_control/sqlite_store.h"
 #include "support/console_capture.h"
 #include "support/temp_data_dir.h"
 #include "support/virtual_clock.h"
 #include "ui/qt_app.h"
+#include "ui/range_lanes_model.h"
 #include "ui/range_officer_window.h"
 
 namespace halvik::range {
@@ -61,11 +68,13 @@ class HallScreenTest : public ::testing::Test {
         engine.on_message(text, "10.0.0." + std::to_string(lane));
         window.refresh();
     }
+    // Every lane answers each poll of the next few seconds with its state.
     void report(const std::string& state) {
-        clock.advance(1.3);
-        window.tick_and_refresh();
-        for (int lane : kLanes) receive(lane, message(lane, "status\n" + state));
-        window.tick_and_refresh();
+        for (int round = 0; round < 6; ++round) {
+            clock.advance(0.5);
+            window.tick_and_refresh();
+            for (int lane : kLanes) receive(lane, message(lane, "status\n" + state));
+        }
     }
     const HallScreen::Tile& tile(int lane) { return window.hall_screen()->tiles().at(lane); }
 
@@ -148,12 +157,61 @@ TEST_F(HallScreenTest, shows_each_lanes_latest_shots_follows_a_new_one_and_fits_
     QTest::qWait(50);
     EXPECT_GT(tile(1).latest->font().pixelSize(), 3 * pixels);
     expect_fits(*hall);
-    if (const char* pictures = std::getenv("HALVIK_SCREENSHOT_DIR")) {
-        hall->grab().save(QString(pictures) + "/hall-screen.png", "PNG");
-    }
 
     window.button("Hall screen")->click();
     EXPECT_FALSE(hall->isVisible());
+}
+
+// The relay as the user guide shows it: shots on every lane, one lane that did not follow a
+// command, one lost; the officer's window marks both, the hall screen still shows their shots.
+// With HALVIK_SCREENSHOT_DIR set both screens are saved there.
+TEST_F(HallScreenTest, a_relay_with_a_lost_and_an_unfollowed_lane_on_both_screens) {
+    for (int n = 1; n <= 12; ++n) {
+        for (int lane : kLanes) {
+            const int tenths = 88 + (lane * 5 + n * 7) % 21;
+            receive(lane, shot(lane, QString::number(tenths / 10.0, 'f', 1).toStdString(), n));
+        }
+    }
+    window.selected_lanes_choice()->setChecked(true);
+    window.select_lanes({5});
+    window.light_percent()->setValue(40);
+    window.button("Light")->click();
+    // Lane 5 leaves the light unanswered, lane 6 falls silent, the others answer every poll.
+    for (double passed = 0; passed <= kLostAfter + kFollowMargin; passed += 5) {
+        clock.advance(5);
+        window.tick_and_refresh();
+        for (int lane : kLanes) {
+            if (lane != 6) receive(lane, message(lane, "status\nip_match"));
+        }
+    }
+    const auto state = [&](int row) {
+        return window.lanes_model().index(row, RangeLanesModel::STATE).data().toString();
+    };
+    for (int row : {0, 1, 2, 3, 6}) EXPECT_EQ(state(row), "ok") << row;
+    EXPECT_TRUE(state(4).startsWith("did not follow \"light\"")) << state(4).toStdString();
+    EXPECT_TRUE(state(5).startsWith("LOST for ")) << state(5).toStdString();
+    ASSERT_EQ(window.results_board()->rowCount(), static_cast<int>(kLanes.size()));
+
+    window.button("Hall screen")->click();
+    HallScreen* hall = window.hall_screen();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hall));
+    // The lost lane's tile keeps its shots: its total is the results board's.
+    const QTableWidget* board = window.results_board();
+    const auto on_board = board->findItems(tile(6).shooter->text(), Qt::MatchExactly);
+    ASSERT_EQ(on_board.size(), 1);
+    EXPECT_EQ(tile(6).total->text(),
+              "Total " + board->item(on_board[0]->row(), 3)->text() + "  (12/60)");
+    expect_fits(*hall);
+
+    if (const char* pictures = std::getenv("HALVIK_SCREENSHOT_DIR")) {
+        window.resize(1280, 800);
+        window.show();
+        window.lanes_view()->clearSelection();
+        QTest::qWait(200);
+        window.grab().save(QString(pictures) + "/range-officer-window.png", "PNG");
+        QTest::qWait(200);
+        hall->grab().save(QString(pictures) + "/hall-screen.png", "PNG");
+    }
 }
 
 }  // namespace
