@@ -1,7 +1,8 @@
 // The officer's window at championship size: the lanes table and the results board refreshed
 // after one new shot, with every lane sixty shots into its match (offscreen). And the rows per
 // second the results stores take, SQLite in a file and PostgreSQL on a throw-away server of
-// its own (skipped, with why, where no server can be started).
+// its own (skipped, with why, where no server can be started). That server runs without fsync,
+// so its figure is the database's own work, not a disk's.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/console.h"
 #include "postgres_server.h"
 #include "range_control/postgres_store.h"
 #include "range_control/range_engine.h"
@@ -121,7 +123,7 @@ void BM_SqliteShotRows(benchmark::State& state) {
     SqliteStore store(file);
     store_rows(state, store);
 }
-BENCHMARK(BM_SqliteShotRows);
+BENCHMARK(BM_SqliteShotRows)->UseRealTime();  // rows per second of the wall clock
 
 void BM_PostgresShotRows(benchmark::State& state) {
     std::string why;
@@ -133,13 +135,14 @@ void BM_PostgresShotRows(benchmark::State& state) {
     PostgresStore store(server->fresh_database());
     store_rows(state, store);
 }
-BENCHMARK(BM_PostgresShotRows);
+BENCHMARK(BM_PostgresShotRows)->UseRealTime();
 
 }  // namespace
 }  // namespace halvik::range
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);  // the window's, offscreen unless told otherwise
+    halvik::console::set_sink([](const std::string&) {});  // the engine's log of every message
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
