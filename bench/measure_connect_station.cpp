@@ -8,25 +8,17 @@
 #include <chrono>
 #include <cstdio>
 
-#include "station/qt_devices.h"
-#include "station/station.h"
-#include "ui/charts/histogram_view.h"
-#include "ui/qt_prompter.h"
-#include "ui/qt_station_windows.h"
+#include "ui/station_program.h"
 
 int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    halvik::QtStationDevices devices;
-    halvik::ChartHistogramRenderer histogram;
-    halvik::QtPrompter prompter;
-    halvik::QtStationWindows windows(&prompter);
     int result = 1;
     {
-        halvik::Station station(devices.devices(prompter, histogram), windows);
-        station.start();
+        halvik::StationProgram program;
+        program.station().start();
         // The label changes during the connection's pauses, which run the event loop: the
         // timer looks at it there too.
         QTimer watch;
@@ -50,7 +42,6 @@ int main(int argc, char** argv) {
         });
         watch.start(5);
         QApplication::exec();
-        windows.delete_windows();
     }
     return result;
 }

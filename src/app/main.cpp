@@ -6,11 +6,7 @@
 
 #include "command_line.h"
 
-#include "station/qt_devices.h"
-#include "station/station.h"
-#include "ui/charts/histogram_view.h"
-#include "ui/qt_prompter.h"
-#include "ui/qt_station_windows.h"
+#include "ui/station_program.h"
 
 int main(int argc, char** argv) {
     const halvik::app::StationCommandLine command_line = halvik::app::read_command_line(argc, argv);
@@ -25,18 +21,8 @@ int main(int argc, char** argv) {
     // Hiding the main window behind a dialog must not end the program; closing it does.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    halvik::QtStationDevices devices;
-    halvik::ChartHistogramRenderer histogram;
-    halvik::QtPrompter prompter;
-    halvik::QtStationWindows windows(&prompter);
-    int result = 0;
-    {
-        halvik::Station station(devices.devices(prompter, histogram), windows);
-        station.answer_unfinished_session(command_line.unfinished_session);
-        station.start();
-        result = QApplication::exec();
-        // The windows refer to the station: they go first.
-        windows.delete_windows();
-    }
-    return result;
+    halvik::StationProgram program;
+    program.station().answer_unfinished_session(command_line.unfinished_session);
+    program.station().start();
+    return QApplication::exec();
 }

@@ -1,7 +1,7 @@
 #include "history/history_database.h"
 
 #include "history/history_schema.h"
-#include "history/sqlite_connection.h"
+#include "sqlite/sqlite_connection.h"
 
 namespace halvik {
 namespace {
@@ -76,10 +76,20 @@ void bind_filter(SqliteStatement& statement, const HistoryFilter& filter) {
     if (filter.discipline) statement.bind(index++, *filter.discipline);
 }
 
+[[noreturn]] void raise_history_error(const std::string& message) {
+    throw HistoryError(message);
+}
+
+SqliteOptions history_connection() {
+    // A locked file waits this long for the other writer before the write fails: long enough
+    // for a reader's short transaction, short enough that the window does not seem to hang.
+    return {.subject = "history database", .busy_timeout_ms = 250, .raise = raise_history_error};
+}
+
 }  // namespace
 
 HistoryDatabase::HistoryDatabase(const std::filesystem::path& file)
-    : db_(std::make_unique<SqliteConnection>(file)) {
+    : db_(std::make_unique<SqliteConnection>(file, history_connection())) {
     migrate_history(*db_);
 }
 
@@ -202,8 +212,7 @@ std::vector<std::string> HistoryDatabase::shooters() {
 }
 
 int HistoryDatabase::schema_version() {
-    SqliteStatement query = db_->prepare("PRAGMA user_version");
-    return query.step() ? static_cast<int>(query.integer(0)) : 0;
+    return db_->user_version();
 }
 
 }  // namespace halvik

@@ -4,7 +4,7 @@
 
 #include "history/history_database.h"
 #include "history/mean_radius.h"
-#include "history/sqlite_connection.h"
+#include "sqlite/sqlite_connection.h"
 
 namespace halvik {
 namespace {
@@ -61,11 +61,6 @@ ALTER TABLE session ADD COLUMN mean_radius REAL;
 CREATE INDEX session_by_shooter ON session (shooter, discipline, start_time);
 )sql";
 
-int user_version(SqliteConnection& db) {
-    SqliteStatement query = db.prepare("PRAGMA user_version");
-    return query.step() ? static_cast<int>(query.integer(0)) : 0;
-}
-
 bool has_tables(SqliteConnection& db) {
     SqliteStatement query = db.prepare("SELECT count(*) FROM sqlite_master WHERE name = 'session'");
     return query.step() && query.integer(0) > 0;
@@ -91,11 +86,7 @@ void fill_mean_radii(SqliteConnection& db) {
 }  // namespace
 
 void migrate_history(SqliteConnection& db) {
-    // The mode stays with the file; readers and the one writer no longer block each other,
-    // and a killed writer leaves the last committed state.
-    db.exec("PRAGMA journal_mode = WAL");
-    db.exec("PRAGMA foreign_keys = ON");
-    int version = user_version(db);
+    int version = db.user_version();
     if (version == kHistorySchemaVersion) return;
     if (version > kHistorySchemaVersion) {
         throw HistoryError("history database of schema version " + std::to_string(version) +
@@ -103,7 +94,7 @@ void migrate_history(SqliteConnection& db) {
                            std::to_string(kHistorySchemaVersion));
     }
     SqliteTransaction transaction(db);
-    version = user_version(db);  // another station may have migrated it meanwhile
+    version = db.user_version();  // another station may have migrated it meanwhile
     if (version == 0 && !has_tables(db)) {
         db.exec(kCreateVersion2);
     } else if (version == 1) {
@@ -112,7 +103,7 @@ void migrate_history(SqliteConnection& db) {
     } else if (version != kHistorySchemaVersion) {
         throw HistoryError("history database without a known schema version");
     }
-    db.exec(("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion)).c_str());
+    db.set_user_version(kHistorySchemaVersion);
     transaction.commit();
 }
 

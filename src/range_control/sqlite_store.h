@@ -3,11 +3,14 @@
 // `user_version`), migrated step by step when the store opens, every value a bound parameter.
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "range_control/result_store.h"
 
-struct sqlite3;
+namespace halvik {
+class SqliteConnection;
+}
 
 namespace halvik::range {
 
@@ -48,7 +51,7 @@ class SqliteStore : public ResultStore {
 
   private:
     void migrate();
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<SqliteConnection> db_;
 };
 
 }  // namespace halvik::range

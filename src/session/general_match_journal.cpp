@@ -58,6 +58,7 @@ void general_match::begin_journal() {
     start.match_shots = settings.match_shots;
     start.match_time = settings.match_time;
     start.sighter_time = settings.sighter_time;
+    if (is_remote_match(start.phase)) start.master_address = settings.master_ip_address;
     journal->begin(start);
     journalled_status_ = start.phase;
     journalled_sighters_ = sighters_practise;

@@ -46,6 +46,10 @@ struct JournalStart {
     int match_shots = 0;
     int match_time = 0;
     int sighter_time = 0;
+    // A remote match: the master that opened it. The station learns that address from the
+    // network and keeps it out of its settings file, so a restarted station finds it here.
+    // Empty for other sessions and in journals of older stations.
+    std::string master_address;
 };
 
 enum class JournalShotKind { counted, sighter, miss };

@@ -116,7 +116,7 @@ struct Encoder {
         Fields fields("start");
         if (!s.id.empty()) fields.add("id", s.id);
         if (s.started > 0) fields.add("started", s.started);
-        return fields.add("discipline", s.discipline)
+        fields.add("discipline", s.discipline)
             .add("decimals", s.decimals)
             .add("shooter", s.shooter)
             .add("club", s.club)
@@ -127,8 +127,9 @@ struct Encoder {
             .add("match_discipline", s.match_discipline)
             .add("match_shots", s.match_shots)
             .add("match_time", s.match_time)
-            .add("sighter_time", s.sighter_time)
-            .line();
+            .add("sighter_time", s.sighter_time);
+        if (!s.master_address.empty()) fields.add("master", s.master_address);
+        return fields.line();
     }
     std::string operator()(const JournalShot& s) const {
         Fields fields("shot");
@@ -247,6 +248,7 @@ std::optional<JournalEvent> decode_event(std::string_view event, Reader& r) {
         s.match_shots = r.integer("match_shots");
         s.match_time = r.integer("match_time");
         s.sighter_time = r.integer("sighter_time");
+        if (r.has("master")) s.master_address = r.text("master");
         return s;
     }
     if (event == "shot") {

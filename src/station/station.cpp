@@ -233,6 +233,15 @@ void Station::resume_session(const RecordedSession& recorded) {
     settings.match_time = start.match_time;
     settings.sighter_time = start.sighter_time;
     settings.is_practise = start.phase == AppStatus::PRACTISE;
+    // A remote match goes on with the master that opened it, whose address the station learnt
+    // from the network and so kept out of the settings file; in memory only, as when learnt.
+    // A master fixed in the settings stays fixed.
+    if (!start.master_address.empty() && !settings.accept_only_master_address &&
+        start.master_address != settings.master_ip_address) {
+        console::line("The resumed match's master is " + start.master_address);
+        settings.master_ip_address = start.master_address;
+        range_link_->set_master_address(start.master_address);
+    }
     mw.discipline = start.discipline;
     mw.decimals = start.decimals;
     mw.status = start.phase;  // the window opens as it first opened, then replays its phases

@@ -26,6 +26,7 @@
 #include "range_control/result_lists.h"
 #include "range_control/start_list_csv.h"
 #include "session/score_rules.h"
+#include "ui/hall_screen.h"
 #include "ui/range_lanes_model.h"
 #include "ui/start_list_model.h"
 
@@ -130,6 +131,10 @@ QWidget* RangeOfficerWindow::build_event_bar() {
         tell("Asked every station on the network to call in.");
     });
     row->addWidget(discover);
+    auto* hall = new QPushButton("Hall screen");
+    hall->setObjectName("Hall screen");
+    connect(hall, &QPushButton::clicked, this, &RangeOfficerWindow::toggle_hall_screen);
+    row->addWidget(hall);
     return bar;
 }
 
@@ -424,6 +429,16 @@ void RangeOfficerWindow::send_command(const QString& button) {
     refresh();
 }
 
+void RangeOfficerWindow::toggle_hall_screen() {
+    if (hall_screen_ != nullptr && hall_screen_->isVisible()) {
+        hall_screen_->close();
+        return;
+    }
+    if (hall_screen_ == nullptr) hall_screen_ = new HallScreen(engine_, store_, this);
+    hall_screen_->show_on(HallScreen::choose_screen(screen()));
+    hall_screen_->refresh();
+}
+
 void RangeOfficerWindow::tick_and_refresh() {
     engine_.tick();
     refresh();
@@ -433,6 +448,7 @@ void RangeOfficerWindow::refresh() {
     lanes_model_->refresh();
     refresh_countdown();
     refresh_results();
+    if (hall_screen_ != nullptr && hall_screen_->isVisible()) hall_screen_->refresh();
 }
 
 void RangeOfficerWindow::refresh_countdown() {

@@ -25,6 +25,7 @@ class Clock;
 
 namespace halvik::range {
 
+class HallScreen;
 class RangeEngine;
 class RangeLanesModel;
 class ResultStore;
@@ -54,6 +55,10 @@ class RangeOfficerWindow : public QWidget {
     // The result list of the relay or of the whole event: a PDF when the name ends in ".pdf",
     // else CSV. False, with why in the message, when there is nothing to list or no file.
     bool export_results(bool whole_event, const QString& path);
+
+    // The hall screen, full screen on the second monitor when there is one; again: closed.
+    void toggle_hall_screen();
+    HallScreen* hall_screen() const { return hall_screen_; }
 
     void tick_and_refresh();
     void refresh();
@@ -105,6 +110,7 @@ class RangeOfficerWindow : public QWidget {
     QSpinBox* light_percent_ = nullptr;
     QString start_list_path_;
     QTimer* timer_ = nullptr;
+    HallScreen* hall_screen_ = nullptr;
 };
 
 }  // namespace halvik::range

@@ -9,8 +9,8 @@
 
 #include "history/history_csv.h"
 #include "history/history_database.h"
-#include "history/sqlite_connection.h"
 #include "history_fixtures.h"
+#include "sqlite/sqlite_connection.h"
 #include "support/temp_data_dir.h"
 
 namespace halvik::testing {

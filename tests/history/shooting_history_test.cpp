@@ -5,8 +5,8 @@
 
 #include "history/history_database.h"
 #include "history/recorded_history.h"
-#include "history/sqlite_connection.h"
 #include "session/general_match_fakes.h"
+#include "sqlite/sqlite_connection.h"
 
 namespace halvik::testing {
 namespace {

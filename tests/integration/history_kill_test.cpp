@@ -3,56 +3,26 @@
 // check, and every session in it has exactly the shots it was written with: a session is in
 // whole or not at all.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "history/history_database.h"
-#include "history/sqlite_connection.h"
+#include "sqlite/sqlite_connection.h"
+#include "support/built_executable.h"
 #include "support/eventually.h"
+#include "support/kill_drill.h"
 #include "support/temp_data_dir.h"
-
-extern char** environ;
 
 namespace halvik::testing {
 namespace {
 
 std::filesystem::path drill_executable() {
-    std::filesystem::path build;
-    if (const char* dir = std::getenv("HALVIK_BUILD_DIR"); dir && *dir) {
-        build = dir;
-    } else {
-        build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-    }
-    return build / "tests" / "history-kill-drill";
-}
-
-pid_t spawn_drill(const std::filesystem::path& file, unsigned seed,
-                  const std::filesystem::path& output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string exe = drill_executable().string();
-    const std::string path = file.string();
-    const std::string seed_text = std::to_string(seed);
-    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(path.c_str()),
-                    const_cast<char*>(seed_text.c_str()), nullptr};
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
+    return built_executable("tests/history-kill-drill");
 }
 
 bool says_ready(const std::filesystem::path& output) {
@@ -70,15 +40,13 @@ TEST(HistoryKill, a_writer_killed_at_random_moments_leaves_a_readable_file_of_wh
     for (unsigned round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const auto output = dir.root() / "drill.out";
-        const pid_t pid = spawn_drill(file, round, output);
+        const pid_t pid = spawn_kill_drill(drill_executable(), file, round, output);
         ASSERT_GT(pid, 0) << "cannot start " << drill_executable();
         eventually([&] { return says_ready(output); }, std::chrono::seconds(20));
         std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const bool killed = killed_outright(pid);
         ASSERT_TRUE(says_ready(output)) << "the drill never wrote a session";
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_TRUE(killed);
 
         {
             SqliteConnection raw(file);

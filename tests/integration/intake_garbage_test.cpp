@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <thread>
 #include <vector>
@@ -65,8 +66,17 @@ TEST_F(IntakeGarbage, double_frames_lose_no_shot) {
         ASSERT_TRUE(eventually([&] { return nothing_undelivered(); })) << i;
     }
     expect_each_fired_shot_once();
-    EXPECT_EQ(mw.target.abandoned_frame_counter, 5);
     EXPECT_EQ(console.count("Abandon older of two frames"), 5);
+    // On a loaded machine an acknowledge may come after the target's resend time, and a
+    // resend then lands beside the next frame: those are thrown away together, and resent.
+    int together = 0;
+    for (const auto& line : console.lines()) {
+        int n = 0;
+        if (std::sscanf(line.c_str(), "Abandon %d frames that arrived together", &n) == 1) {
+            together += n;
+        }
+    }
+    EXPECT_EQ(mw.target.abandoned_frame_counter, 5 + together);
 }
 
 TEST_F(IntakeGarbage, shots_behind_random_bytes_lose_no_shot) {

@@ -4,56 +4,25 @@
 // none twice, in order, with the same scores; at most the one shot that was journalled but not
 // yet shown when the kill came is there as well.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
 
 #include "support/built_executable.h"
 #include "support/eventually.h"
+#include "support/file_text.h"
+#include "support/kill_drill.h"
 #include "support/temp_data_dir.h"
-
-extern char** environ;
 
 namespace halvik::testing {
 namespace {
 
 std::filesystem::path drill_executable() {
     return built_executable("tests/journal-kill-drill");
-}
-
-std::string file_text(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-pid_t spawn_drill(const std::filesystem::path& data_dir, unsigned seed,
-                  const std::filesystem::path& output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string exe = drill_executable().string();
-    const std::string dir = data_dir.string();
-    const std::string seed_text = std::to_string(seed);
-    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(dir.c_str()),
-                    const_cast<char*>(seed_text.c_str()), nullptr};
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
 }
 
 struct RoundOutput {
@@ -94,7 +63,8 @@ TEST(JournalKill, fifty_kills_at_random_moments_lose_no_shown_shot_and_repeat_no
     // One round more than kills: the last start checks what the fiftieth kill left.
     for (int round = 0; round <= kRounds; ++round) {
         const auto output = dir.root() / ("round" + std::to_string(round) + ".out");
-        const pid_t pid = spawn_drill(dir.data_dir(), 100U + static_cast<unsigned>(round), output);
+        const pid_t pid = spawn_kill_drill(drill_executable(), dir.data_dir(),
+                                           100U + static_cast<unsigned>(round), output);
         ASSERT_GT(pid, 0);
         const bool early = round < kRounds && coin(random) == 0;
         if (early) {
@@ -113,10 +83,7 @@ TEST(JournalKill, fifty_kills_at_random_moments_lose_no_shown_shot_and_repeat_no
             ASSERT_TRUE(shooting) << "round " << round << " never shot";
             std::this_thread::sleep_for(std::chrono::milliseconds(after_ready_ms(random)));
         }
-        ASSERT_EQ(::kill(pid, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << " ended by itself";
+        ASSERT_TRUE(killed_outright(pid)) << "round " << round << " ended by itself";
 
         const RoundOutput out = parse(file_text(output));
         if (!out.ready) continue;  // killed while resuming: nothing shown, nothing to check yet

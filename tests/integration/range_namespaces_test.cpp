@@ -4,8 +4,9 @@
 // every station call in from its own address; an "init" opens each lane's match; ten shots per
 // lane fired by the targets reach the master as uploads from the right address, once each,
 // with the score the station recorded. One station is killed mid-match and started again as a
-// lane is, resuming its session unasked: it calls in again, shoots on, and its "all shots"
-// reply holds every shot once, like every other lane's. Afterwards nothing of the run is left.
+// lane is, resuming its session unasked: with no master address in its settings it answers
+// the master, calls in again, shoots on, and its "all shots" reply holds every shot once,
+// like every other lane's. Afterwards nothing of the run is left.
 // Needs root; the tests skip with the reason elsewhere.
 
 #include <gtest/gtest.h>
@@ -261,19 +262,18 @@ class RangeInNamespaces : public ::testing::Test {
     }
 
     // SIGKILL to the lane's station mid-match, then the lane's own start command again: the
-    // station resumes its session unasked, calls in on the next discovery and is back in the
-    // match with what it had recorded.
+    // station resumes its session unasked and is back in the match with what it had recorded.
+    // No discovery is sent until it has answered a command: its settings name no master (it
+    // learnt the master from a discovery before), so it must find the master by itself. Then
+    // it calls in on the next discovery.
     void kill_and_restart_station(int lane) {
         NamespacedProcess& station = lanes[static_cast<std::size_t>(lane - 1)]->station();
         const auto data_dir = lanes[static_cast<std::size_t>(lane - 1)]->data_dir();
         const auto before = recorded_shots(data_dir);
         station.kill(SIGKILL);
         ASSERT_TRUE(WIFSIGNALED(station.exit_status()));
-        const std::size_t calls = of_lane(*master, lane, "call in").size();
+        ASSERT_NE(Settings_data(data_dir).master_ip_address, range->master_address());
         station.restart();
-        ASSERT_TRUE(wait_for_call_in(lane, calls, 30s))
-            << "lane " << lane << " did not call in again\n"
-            << station.output_text();
         // The question is answered after the target has been found again.
         ASSERT_TRUE(eventually(
             [&] {
@@ -285,6 +285,10 @@ class RangeInNamespaces : public ::testing::Test {
             << station.output_text();
         ASSERT_NO_FATAL_FAILURE(command_lanes({lane}, "status?"));
         ASSERT_EQ(last_status(*master, lane), "ip_match") << station.output_text();
+        const std::size_t calls = of_lane(*master, lane, "call in").size();
+        ASSERT_TRUE(wait_for_call_in(lane, calls, 30s))
+            << "lane " << lane << " did not call in again\n"
+            << station.output_text();
         const auto after = recorded_shots(data_dir);
         ASSERT_EQ(after.size(), before.size());
         for (const auto& [n, shot] : before) EXPECT_EQ(after.at(n).score, shot.score) << n;

@@ -30,6 +30,26 @@ void shoot_three(JournalledStation& station) {
     station.miss();
 }
 
+// The start line names the master that opened a remote match (an address the station learnt
+// from the network and keeps out of its settings file); other sessions name none.
+TEST(SessionJournalStart, a_remote_match_records_its_master_and_other_sessions_none) {
+    const std::pair<AppStatus, std::string> cases[] = {
+        {AppStatus::IP_MATCH_WAIT_SIGHTERS, "10.1.2.3"},
+        {AppStatus::MATCH_WAIT_SIGHTERS, ""},
+        {AppStatus::PRACTISE, ""},
+    };
+    for (const auto& [status, master] : cases) {
+        SCOPED_TRACE(std::string(to_string(status)));
+        JournalledStation station;
+        station.main.status = status;
+        station.main.settings.master_ip_address = "10.1.2.3";
+        station.open();
+        const auto recorded = station.recorded();
+        ASSERT_TRUE(recorded);
+        EXPECT_EQ(recorded->start.master_address, master);
+    }
+}
+
 TEST(SessionLifecycle, quit_keeps_clears_or_cancels) {
     struct Case {
         std::optional<int> answer;

@@ -95,6 +95,29 @@ TEST(SessionJournalLines, every_event_reads_back_as_it_was_written) {
     EXPECT_EQ(shot.raw, (std::array<int, 4>{1001, 2000, 3000, 4000}));
 }
 
+// The master of a remote match reads back; a start line of an older station, which has no
+// master field, still reads, naming none.
+TEST(SessionJournalLines, the_master_of_a_remote_match_reads_back_and_older_start_lines_name_none) {
+    JournalStart remote = start_of("Ann Berg");
+    remote.phase = AppStatus::IP_MATCH_WAIT_SIGHTERS;
+    remote.master_address = "10.20.30.40";
+    const std::string line = encode_journal_line(remote);
+    const auto back = decode_journal_line(line.substr(0, line.size() - 1));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::get<JournalStart>(*back).master_address, "10.20.30.40");
+
+    const std::string older =
+        "1a860092\tstart\tid=0123456789abcdef\tdiscipline=airrifle\tdecimals=1\tshooter=Ann Berg"
+        "\tclub=North\tseries=M\tdate=18-Dec-2026\tphase=ip_match\tbullet_test_mode=0"
+        "\tmatch_discipline=airrifle\tmatch_shots=60\tmatch_time=6000\tsighter_time=900";
+    const auto decoded = decode_journal_line(older);
+    ASSERT_TRUE(decoded) << older;
+    const auto& start = std::get<JournalStart>(*decoded);
+    EXPECT_EQ(start.phase, AppStatus::IP_MATCH);
+    EXPECT_EQ(start.shooter, "Ann Berg");
+    EXPECT_EQ(start.master_address, "");
+}
+
 // A journal written before the kept sighters were marked: an uncounted shot is a sighter, a
 // counted one is not.
 TEST(SessionJournalLines, an_older_shot_line_without_the_sighter_mark_still_reads) {

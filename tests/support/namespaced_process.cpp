@@ -138,6 +138,15 @@ void NamespacedProcess::stop(std::chrono::milliseconds grace) {
     if (!eventually([&] { return reap(false); }, grace)) kill(SIGKILL);
 }
 
+bool NamespacedProcess::wait_for_end(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!reap(false)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 void NamespacedProcess::restart() {
     stop();
     start();
@@ -169,6 +178,11 @@ bool NamespacedProcess::write_input(const std::string& bytes) {
     }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return !broken;
+}
+
+void NamespacedProcess::close_input() {
+    if (input_fd_ >= 0) ::close(input_fd_);
+    input_fd_ = -1;
 }
 
 std::string NamespacedProcess::output_text() const {

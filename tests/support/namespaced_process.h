@@ -41,8 +41,13 @@ class NamespacedProcess {
     // How it ended the last time (a waitpid status); -1 while running or never started.
     int exit_status() const { return exit_status_; }
 
+    // Waits up to `limit` for it to end by itself; whether it has ended.
+    bool wait_for_end(std::chrono::milliseconds limit);
+
     // Writes the bytes to its standard input; false when there is no pipe or it is gone.
     bool write_input(const std::string& bytes);
+    // Closes its standard input: the end of its input.
+    void close_input();
     std::string output_text() const;
     const ProcessSpec& spec() const { return spec_; }
 

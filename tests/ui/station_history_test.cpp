@@ -3,20 +3,16 @@
 // the next start.
 
 #include "history/history_database.h"
-#include "session/session_journal.h"
-#include "ui/station_fixture.h"
+#include "ui/station_journal_fixture.h"
 
 namespace halvik::testing {
 namespace {
 
-class StationHistory : public StationOn<RecordingStationWindows> {
+class StationHistory : public StationWithJournal {
   protected:
-    StationHistory() : StationOn(windows) {}
-
     // Three counted shots and a sighter of a pistol match, ended or not.
     void leave_session(const std::string& id, std::optional<SessionEnd> end) {
-        std::filesystem::create_directories(dir.data_dir());
-        SessionJournal journal(journal_file_sink(dir.data_dir() / kJournalFileName), nullptr);
+        SessionJournal journal = journal_in_data_dir();
         JournalStart start;
         start.id = id;
         start.started = 1798000000;
@@ -30,15 +26,7 @@ class StationHistory : public StationOn<RecordingStationWindows> {
         sighter.score = 8;
         journal.record(sighter);
         journal.record(JournalPhase{AppStatus::MATCH, 0, false});
-        for (int n = 1; n <= 3; ++n) {
-            JournalShot shot;
-            shot.number = n;
-            shot.x = n;
-            shot.y = -n;
-            shot.score = 11 - n;
-            shot.time = 30.0 * n;
-            journal.record(shot);
-        }
+        record_three_shots(journal);
         if (end) journal.end(*end);
     }
 
@@ -47,8 +35,6 @@ class StationHistory : public StationOn<RecordingStationWindows> {
         if (!std::filesystem::exists(file)) return {};
         return HistoryDatabase(file).sessions();
     }
-
-    RecordingStationWindows windows;
 };
 
 TEST_F(StationHistory,

@@ -1,43 +1,35 @@
 // The question on start when the journal holds an unfinished session: resume it, keep it as an
 // archive in the data directory, or discard it; asked once whatever the answer.
 
+#include "range_link/range_link.h"
 #include "session/npz_reader.h"
-#include "session/session_journal.h"
 #include "support/full_disk.h"
-#include "ui/station_fixture.h"
+#include "ui/station_journal_fixture.h"
 
 namespace halvik::testing {
 namespace {
 
-class StationResume : public StationOn<RecordingStationWindows> {
+class StationResume : public StationWithJournal {
   protected:
-    StationResume() : StationOn(windows) {}
-
-    // What a crash left: a pistol match with three counted shots and a sighter.
-    void leave_unfinished_session() {
-        std::filesystem::create_directories(dir.data_dir());
-        SessionJournal journal(journal_file_sink(dir.data_dir() / kJournalFileName), nullptr);
+    // What a crash left: a pistol match with three counted shots and a sighter; a remote one
+    // when the master that opened it is given (empty: as an older station journalled it).
+    void leave_unfinished_session(std::optional<std::string> remote_master = std::nullopt) {
+        SessionJournal journal = journal_in_data_dir();
+        const bool remote = remote_master.has_value();
         JournalStart start;
         start.discipline = "airpistol";
         start.shooter = "Ann Berg";
         start.club = "North";
         start.date = "14-Mar-2026";
-        start.phase = AppStatus::MATCH_WAIT_SIGHTERS;
+        start.phase = remote ? AppStatus::IP_MATCH_WAIT_SIGHTERS : AppStatus::MATCH_WAIT_SIGHTERS;
         start.match_discipline = "airpistol";
         start.match_shots = 40;
         start.match_time = 3000;
         start.sighter_time = 900;
+        start.master_address = remote_master.value_or("");
         journal.begin(start);
-        journal.record(JournalPhase{AppStatus::MATCH, 0, false});
-        for (int n = 1; n <= 3; ++n) {
-            JournalShot shot;
-            shot.number = n;
-            shot.x = n;
-            shot.y = -n;
-            shot.score = 11 - n;
-            shot.time = 30.0 * n;
-            journal.record(shot);
-        }
+        journal.record(JournalPhase{remote ? AppStatus::IP_MATCH : AppStatus::MATCH, 0, false});
+        record_three_shots(journal);
         JournalShot sighter;
         sighter.kind = JournalShotKind::sighter;
         sighter.number = 3;
@@ -49,8 +41,6 @@ class StationResume : public StationOn<RecordingStationWindows> {
             prompter.asked.begin(), prompter.asked.end(),
             [](const std::string& q) { return q.rfind("Resuming a session|", 0) == 0; }));
     }
-
-    RecordingStationWindows windows;
 };
 
 TEST_F(StationResume, resume_reopens_the_match_as_it_first_opened) {
@@ -68,6 +58,45 @@ TEST_F(StationResume, resume_reopens_the_match_as_it_first_opened) {
     EXPECT_EQ(mw.settings.shooter_name, "Ann Berg");
     EXPECT_EQ(mw.settings.match_shots, 40);
     EXPECT_FALSE(mw.settings.is_practise);
+}
+
+// A remote match resumes with the master that opened it, an address learnt from the network:
+// replies, uploads and the pinned master all go by it, and the settings file keeps its own
+// address. A master fixed in the settings stays; an older journal names none.
+TEST_F(StationResume, a_resumed_remote_match_goes_on_with_its_master_without_saving_it) {
+    struct Case {
+        std::string journalled;
+        bool fixed;  // "Accept commands only from the master address"
+        std::string master;
+    };
+    const std::string own = "127.0.0.1";  // the address the station started with
+    const Case cases[] = {
+        {"10.20.30.40", false, "10.20.30.40"}, {"10.20.30.40", true, own}, {"", false, own}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.journalled + (c.fixed ? ", fixed" : ""));
+        station.reset();
+        std::filesystem::remove_all(dir.data_dir());
+        leave_unfinished_session(c.journalled);
+        {
+            Settings_data saved(dir.data_dir());
+            saved.master_ip_address = own;
+            saved.accept_only_master_address = c.fixed;
+            saved.save_settings();
+        }
+        Station& s = make_station();
+        allow_remote_control(s);
+        s.start_window();
+        s.answer_unfinished_session(UnfinishedSessionAnswer::resume);
+        s.offer_recorded_session();
+        const MainWindow& mw = s.mainwindow();
+        ASSERT_TRUE(is_remote_match(mw.status.load()));  // the master is pinned
+        EXPECT_EQ(mw.settings.master_ip_address, c.master);
+        EXPECT_EQ(s.range_link().config().master_ip_address, c.master);
+        EXPECT_TRUE(s.range_link().accepts_peer(c.master, "test"));
+        const std::string other = c.master == own ? "10.20.30.40" : own;
+        EXPECT_FALSE(s.range_link().accepts_peer(other, "test"));
+        EXPECT_EQ(Settings_data(dir.data_dir()).master_ip_address, own);
+    }
 }
 
 TEST_F(StationResume, archive_or_discard_finishes_the_session_and_is_not_asked_again) {

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         }
         halvik::console::line("listening on " + options->listen_address + ":" +
                               std::to_string(server.port()));
-        if (!options->headless) return run_window(engine, *store, clock);
+        if (!options->headless) return run_window(engine, *store, clock, options->hall_screen);
         return run_headless(engine, input);
     } catch (const std::exception& e) {
         std::cerr << "halvik-range: " << e.what() << "\n";

@@ -46,6 +46,8 @@ std::optional<RangeOptions> parse_range_options(int argc, char** argv, int& exit
         "halvik-range"};
     app.set_version_flag("--version", std::string("halvik-range ") + HALVIK_VERSION);
     app.add_flag("--headless", options.headless, "run without a window, reading commands");
+    app.add_flag("--hall-screen", options.hall_screen,
+                 "open the hall screen at once (full screen, on the second monitor if any)");
     app.add_option("--script", options.script, "read the commands from this file")
         ->check(CLI::ExistingFile);
     app.add_option("--data-dir", options.data_dir,

@@ -9,7 +9,8 @@ namespace halvik::range {
 
 struct RangeOptions {
     bool headless = false;
-    std::string script;  // empty: standard input
+    bool hall_screen = false;  // the window opens with the hall screen shown
+    std::string script;        // empty: standard input
     std::filesystem::path data_dir;
     std::string database;  // a postgresql:// URI; empty: results.sqlite in data_dir
     std::string listen_address = "0.0.0.0";

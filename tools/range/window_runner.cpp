@@ -6,10 +6,11 @@
 
 namespace halvik::range {
 
-int run_window(RangeEngine& engine, ResultStore& store, Clock& clock) {
+int run_window(RangeEngine& engine, ResultStore& store, Clock& clock, bool hall_screen) {
     RangeOfficerWindow window(engine, store, clock);
     window.resize(1280, 800);
     window.show();
+    if (hall_screen) window.toggle_hall_screen();
     return QApplication::exec();
 }
 

@@ -7,6 +7,6 @@
 namespace halvik::range {
 
 // Runs the application's event loop; a QApplication must exist.
-int run_window(RangeEngine& engine, ResultStore& store, Clock& clock);
+int run_window(RangeEngine& engine, ResultStore& store, Clock& clock, bool hall_screen);
 
 }  // namespace halvik::range
