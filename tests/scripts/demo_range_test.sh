@@ -16,6 +16,10 @@ trap 'rm -rf "$work"' EXIT
 cat >"$work/officer.txt" <<'EOF'
 init 1
 wait-idle 20
+start-sighters
+wait-idle 10
+stop-sighters
+wait-idle 10
 start-match
 wait-idle 10
 wait 6
