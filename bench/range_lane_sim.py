@@ -57,6 +57,7 @@ class Lane:
 
     async def listen(self):
         self.server = await asyncio.start_server(self.on_connection, self.sim.host, self.port)
+        self.port = self.server.sockets[0].getsockname()[1]  # the one given for port 0
 
     async def on_connection(self, reader, writer):
         try:
@@ -135,7 +136,9 @@ class RangeSim:
         self.master = (master_host, master_port)
         self.shots = shots
         self.pace = pace
-        self.lanes = [Lane(self, n, first_port + n - 1) for n in range(1, lanes + 1)]
+        # first_port 0: each lane takes a free port.
+        self.lanes = [Lane(self, n, first_port + n - 1 if first_port else 0)
+                      for n in range(1, lanes + 1)]
         self.sent_at = {}  # (lane, shot number) -> the upload's send time
         self.send_failures = 0
 
