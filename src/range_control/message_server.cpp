@@ -28,6 +28,11 @@ std::string seconds_text(int ms) {
 
 MessageServer::MessageServer(Deliver deliver, MessageServerLimits limits)
     : deliver_(std::move(deliver)), limits_(limits), server_(std::make_unique<QTcpServer>()) {
+    // Connections beyond the cap wait, first in the server's own queue, then in the kernel's
+    // backlog, until a connection being read ends: a station sends each upload once, so one
+    // turned away would reach the results only with the list asked for at the match's end.
+    server_->setMaxPendingConnections(limits_.max_connections);
+    server_->setListenBacklogSize(kListenBacklog);
     QObject::connect(server_.get(), &QTcpServer::newConnection, server_.get(),
                      [this] { accept(); });
 }
@@ -48,15 +53,9 @@ int MessageServer::port() const {
 }
 
 void MessageServer::accept() {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+    while (open_ < limits_.max_connections && server_->hasPendingConnections()) {
+        QTcpSocket* socket = server_->nextPendingConnection();
         const std::string peer = peer_of(*socket);
-        if (open_ >= limits_.max_connections) {
-            console::line("dropped a connection from " + peer + ": " + std::to_string(open_) +
-                          " connections open already");
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
         ++open_;
         // The reading state lives as long as the socket; the socket is the context of every
         // connection below, so nothing fires after it is gone.
@@ -72,6 +71,9 @@ void MessageServer::accept() {
             --open_;
             socket->abort();
             socket->deleteLater();
+            // A place is free: the next waiting connection, once this handler has returned.
+            QMetaObject::invokeMethod(
+                server_.get(), [this] { accept(); }, Qt::QueuedConnection);
             if (!drop_reason.empty()) {
                 console::line("dropped a connection from " + peer + ": " + drop_reason);
             } else {

@@ -2,7 +2,8 @@
 // Listens on the master port for the stations' messages. Each connection carries one message,
 // closed by "message end" or by the station closing; the caps are those of the station's own
 // listener: 64 KiB a message, 2 s to the first byte, 20 s for the whole message, and a bound
-// on the connections open at once. Whatever breaks a cap is logged and dropped.
+// on the connections read at once (more wait until one ends). Whatever breaks a cap is logged
+// and dropped.
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -33,6 +34,7 @@ class MessageServer {
     int open_connections() const { return open_; }
 
   private:
+    static constexpr int kListenBacklog = 1024;  // connections the kernel holds while all wait
     void accept();
     Deliver deliver_;
     MessageServerLimits limits_;

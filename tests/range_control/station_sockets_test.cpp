@@ -92,20 +92,29 @@ TEST_F(MessageServerTest, drops_what_breaks_a_cap_and_goes_on) {
         return console.contains("took longer than 0.6 s");
     }));
 
-    // More connections at once than the cap: the ones beyond it are dropped at once.
+    // More connections at once than the cap: the ones beyond it wait for a free place, so a
+    // message behind idle connections is still taken once they are dropped.
     std::vector<std::unique_ptr<QTcpSocket>> held;
     for (int i = 0; i < 5; ++i) held.push_back(connect_client());
-    ASSERT_TRUE(run_until([&] { return console.contains("connections open already"); }));
+    ASSERT_TRUE(run_until([&] { return server->open_connections() == 3; }));
+    send_and_close(call_in_message(4));
+    pump_for(50);
     EXPECT_LE(server->open_connections(), 3);
+    ASSERT_TRUE(run_until([&] { return received.size() == 1; }, 5000));
+    EXPECT_EQ(received[0], call_in_message(4));
+    // Taken only once the three idle connections before it had been dropped.
+    EXPECT_GE(console.count("no byte within 0.2 s"), 1 + 3);
     held.clear();
     ASSERT_TRUE(run_until([&] { return server->open_connections() == 0; }));
+    received.clear();
 
     send_and_close(call_in_message(3));
     ASSERT_TRUE(run_until([&] { return received.size() == 1; }));
     EXPECT_EQ(received[0], call_in_message(3));
 }
 
-TEST_F(MessageServerTest, a_flood_of_messages_is_taken_up_to_the_cap_without_stopping) {
+// Sixteen read at once, the rest waiting their turn: every message of the flood is taken.
+TEST_F(MessageServerTest, a_flood_of_messages_is_taken_whole_sixteen_at_a_time) {
     MessageServerLimits limits;
     limits.max_connections = 16;
     start(limits);
@@ -117,10 +126,8 @@ TEST_F(MessageServerTest, a_flood_of_messages_is_taken_up_to_the_cap_without_sto
         socket->write(text.data(), static_cast<qint64>(text.size()));
         flood.push_back(std::move(socket));
     }
-    ASSERT_TRUE(run_until([&] { return server->open_connections() == 0 && received.size() > 0; }));
-    pump_for(200);
-    EXPECT_GT(received.size(), 0U);
-    EXPECT_LE(received.size(), 200U);
+    ASSERT_TRUE(run_until([&] { return received.size() == 200; }, 20000)) << received.size();
+    EXPECT_TRUE(run_until([&] { return server->open_connections() == 0; }));
     flood.clear();
     send_and_close(call_in_message(5));
     EXPECT_TRUE(
