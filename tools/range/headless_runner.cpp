@@ -50,7 +50,7 @@ class Loop {
 
 }  // namespace
 
-int run_headless(RangeEngine& engine, std::shared_ptr<std::istream> input) {
+int run_commands(RangeEngine& engine, std::shared_ptr<std::istream> input) {
     auto queue = std::make_shared<LineQueue>();
     // The reader may sit in a read after quit; it holds only the shared queue and stream.
     std::thread([queue, input] {
@@ -91,8 +91,13 @@ int run_headless(RangeEngine& engine, std::shared_ptr<std::istream> input) {
         }
     }
     loop.run_for(kDrainSeconds, [&] { return engine.idle(); });
-    console::line("halvik-range ends");
     return 0;
+}
+
+int run_headless(RangeEngine& engine, std::shared_ptr<std::istream> input) {
+    const int code = run_commands(engine, std::move(input));
+    console::line("halvik-range ends");
+    return code;
 }
 
 }  // namespace halvik::range

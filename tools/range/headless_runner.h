@@ -16,4 +16,8 @@ namespace halvik::range {
 // block in a read after quit).
 int run_headless(RangeEngine& engine, std::shared_ptr<std::istream> input);
 
+// The same without the closing line: the officer's window runs a script this way before it
+// opens (an opening of event, start list and discovery, as the range demo gives it).
+int run_commands(RangeEngine& engine, std::shared_ptr<std::istream> input);
+
 }  // namespace halvik::range

@@ -83,7 +83,11 @@ int main(int argc, char** argv) {
         }
         halvik::console::line("listening on " + options->listen_address + ":" +
                               std::to_string(server.port()));
-        if (!options->headless) return run_window(engine, *store, clock, options->hall_screen);
+        if (!options->headless) {
+            // A script given with the window is its opening, run before the window opens.
+            if (!options->script.empty()) run_commands(engine, input);
+            return run_window(engine, *store, clock, options->hall_screen);
+        }
         return run_headless(engine, input);
     } catch (const std::exception& e) {
         std::cerr << "halvik-range: " << e.what() << "\n";

@@ -48,7 +48,8 @@ std::optional<RangeOptions> parse_range_options(int argc, char** argv, int& exit
     app.add_flag("--headless", options.headless, "run without a window, reading commands");
     app.add_flag("--hall-screen", options.hall_screen,
                  "open the hall screen at once (full screen, on the second monitor if any)");
-    app.add_option("--script", options.script, "read the commands from this file")
+    app.add_option("--script", options.script,
+                   "read the commands from this file (with the window: run them before it opens)")
         ->check(CLI::ExistingFile);
     app.add_option("--data-dir", options.data_dir,
                    "where results.sqlite lives (default $XDG_DATA_HOME/HalvikRange)");
