@@ -17,14 +17,14 @@ namespace {
 TEST(ListenerSecondConnection, is_served_while_a_message_is_read_and_both_apply_as_they_complete) {
     testing::ThreadSafeConsole console;
     testing::TempDataDir dir;
-    testing::TestMaster master;
+    testing::TestRangeMaster master;
     testing::QueuePoster ui;
     Settings_data settings(dir.data_dir());
     settings.lane = 3;
     settings.allow_ip = true;
-    settings.port_in = testing::free_tcp_port();
-    settings.port_out = master.port();
-    settings.broadcast_port = testing::free_tcp_port(SOCK_DGRAM);
+    settings.port_in = master.port_in();
+    settings.port_out = master.port_out();
+    settings.broadcast_port = master.broadcast_port();
     MainWindow mw(std::move(settings));
     RangeLink link(mw, ui, nullptr);
     link.set_waiter([](double) { return true; });
@@ -32,20 +32,25 @@ TEST(ListenerSecondConnection, is_served_while_a_message_is_read_and_both_apply_
     const int port = mw.settings.port_in;
 
     // The first master keeps its message open: the listener is inside its receive loop.
-    int first = -1;
-    ASSERT_TRUE(testing::eventually([&] { return (first = testing::connect_to(port)) >= 0; }));
+    testing::MasterConnection first;
+    ASSERT_TRUE(testing::eventually([&] {
+        first = testing::TestRangeMaster::open_connection(port);
+        return first.is_open();
+    }));
     const std::string open_text = "3\nhalt\n";
-    testing::send_all(first, open_text);
+    first.send(open_text);
     ASSERT_TRUE(testing::eventually([&] { return link.open_message_bytes() >= open_text.size(); }));
 
-    const int second = testing::connect_to(port);
-    ASSERT_GE(second, 0) << "a second connection was refused while the first is being read";
-    testing::send_all(second, "3\ncontinue\nmessage end");
-    ::close(second);
+    {
+        const auto second = testing::TestRangeMaster::open_connection(port);
+        ASSERT_TRUE(second.is_open())
+            << "a second connection was refused while the first is being read";
+        second.send("3\ncontinue\nmessage end");
+    }
     EXPECT_TRUE(testing::eventually(
         [&] { return mw.listener_command.load() == ListenerCommand::CONTINUE; }));
 
-    ::close(first);  // complete at the close, so it comes second
+    first.close();  // complete at the close, so it comes second
     EXPECT_TRUE(
         testing::eventually([&] { return mw.listener_command.load() == ListenerCommand::HALT; }));
     link.stop();

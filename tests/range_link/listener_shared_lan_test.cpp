@@ -25,42 +25,42 @@ using testing::kMasterHost;
 class SharedLan : public testing::ListenerStation {
   protected:
     // Whatever the station sends to the other host arrives here: the same port, its address.
-    testing::TestMaster intruder{kIntruderHost, master.port()};
+    testing::TestRangeMaster intruder{{.address = kIntruderHost, .port_out = master.port_out()}};
 
     // The master's answers once every datagram sent so far has been answered and its answer
     // taken in. The listener answers each datagram before it reads the next, so a datagram from
     // the other host, answered to it, comes after them; a connection of the test's own then
     // waits at the master behind the station's.
     std::size_t answers_once_all_are_in() {
-        const std::size_t to_other = intruder.messages().size();
-        testing::send_datagram_from(kIntruderHost, mw->settings.broadcast_port, "marker");
-        EXPECT_TRUE(intruder.wait_for(to_other + 1));
-        const int fd = testing::connect_from(kMasterHost, master.port());
-        testing::send_all(fd, kMarker);
-        ::close(fd);
-        ++markers_;
-        EXPECT_TRUE(testing::eventually([&] {
-            const auto all = master.messages();
-            return std::count(all.begin(), all.end(), kMarker) == markers_;
-        }));
+        const std::size_t to_other = intruder.count();
+        master.send_discovery_to(kMasterHost, "marker", kIntruderHost);
+        EXPECT_TRUE(intruder.wait_for_count(to_other + 1));
+        EXPECT_TRUE(master.collected_all());
         return answers();
     }
     // What the master took in from the station.
-    std::size_t answers() {
-        const auto all = master.messages();
-        return static_cast<std::size_t>(std::count_if(
-            all.begin(), all.end(), [](const std::string& m) { return m != kMarker; }));
-    }
-
-  private:
-    static constexpr const char* kMarker = "the test's own connection";
-    std::ptrdiff_t markers_ = 0;
+    std::size_t answers() const { return master.count(); }
 };
 
 // Whether the station still holds the connection open (no close, no reset).
-bool still_open(int fd) {
+bool still_open(const testing::MasterConnection& connection) {
     char byte;
-    return ::recv(fd, &byte, 1, MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    return ::recv(connection.fd(), &byte, 1, MSG_DONTWAIT) < 0 &&
+           (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+// The listener may still be starting: retried until the connection is taken or the limit.
+testing::MasterConnection connect_when_listening(
+    int port, const std::string& source = "",
+    std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    testing::MasterConnection connection;
+    testing::eventually(
+        [&] {
+            connection = testing::TestRangeMaster::open_connection(port, source);
+            return connection.is_open();
+        },
+        limit);
+    return connection;
 }
 
 TEST_F(SharedLan, another_host_cannot_move_the_master_during_a_remote_match_or_when_told) {
@@ -90,17 +90,14 @@ TEST_F(SharedLan, another_host_cannot_move_the_master_during_a_remote_match_or_w
 
         // A discovery datagram (the socket may not be bound yet: repeated until it is heard).
         ASSERT_TRUE(testing::eventually([&] {
-            testing::send_datagram_from(kIntruderHost, mw->settings.broadcast_port, "ping\x1b");
-            return console.count(discovery) > discoveries_before || intruder.wait_for(1, 20ms);
+            master.send_discovery_to(kMasterHost, "ping\x1b", kIntruderHost);
+            return console.count(discovery) > discoveries_before ||
+                   intruder.wait_for_count(1, 20ms);
         }));
         // An empty connection, then a command.
-        int empty = -1;
-        ASSERT_TRUE(testing::eventually(
-            [&] { return (empty = testing::connect_from(kIntruderHost, port_in())) >= 0; }));
-        ::close(empty);
-        const int blink = testing::connect_from(kIntruderHost, port_in());
-        testing::send_all(blink, "3\nblink\nmessage end");
-        ::close(blink);
+        ASSERT_TRUE(connect_when_listening(port_in(), kIntruderHost).is_open());
+        testing::TestRangeMaster::open_connection(port_in(), kIntruderHost)
+            .send("3\nblink\nmessage end");
         ASSERT_TRUE(testing::eventually([&] {
             return console.count(command) == commands_before + 2 ||
                    mw->listener_command.load() == ListenerCommand::BLINK;
@@ -118,15 +115,15 @@ TEST_F(SharedLan, another_host_cannot_move_the_master_during_a_remote_match_or_w
         }
         EXPECT_TRUE(send_status(*link));
         master_seen += 4;
-        ASSERT_TRUE(master.wait_for(master_seen));
-        EXPECT_EQ(master.messages().back(),
+        ASSERT_TRUE(master.wait_for_count(master_seen));
+        EXPECT_EQ(master.messages().back().text,
                   "3\nstatus\n" + std::string(to_string(c.status)) + "\nmessage end");
 
         // The master itself is still obeyed.
-        ASSERT_TRUE(testing::send_command(port_in(), "3\nstop match\nmessage end"));
+        ASSERT_TRUE(master.send("3\nstop match\nmessage end"));
         EXPECT_TRUE(slot_becomes(ListenerCommand::STOP_MATCH));
         master_seen += 1;  // its final status reply
-        ASSERT_TRUE(master.wait_for(master_seen));
+        ASSERT_TRUE(master.wait_for_count(master_seen));
         mw->listener_command = ListenerCommand::NOTHING;
     }
     EXPECT_TRUE(intruder.messages().empty());
@@ -137,21 +134,19 @@ TEST_F(SharedLan, the_master_gets_through_while_another_host_holds_idle_connecti
     LinkTiming timing;
     timing.first_byte_limit_s = 60;  // the idle connections outlast the test
     start(timing);
-    std::vector<int> idle;
+    std::vector<testing::MasterConnection> idle;
     for (int i = 0; i < 3; ++i) {
-        int fd = -1;
-        ASSERT_TRUE(testing::eventually(
-            [&] { return (fd = testing::connect_from(kIntruderHost, port_in())) >= 0; }, 1000ms));
-        idle.push_back(fd);
+        idle.push_back(connect_when_listening(port_in(), kIntruderHost, 1000ms));
+        ASSERT_TRUE(idle.back().is_open());
     }
 
-    ASSERT_TRUE(testing::send_command(port_in(), "3\nstart match\nmessage end"));
+    ASSERT_TRUE(master.send("3\nstart match\nmessage end"));
     EXPECT_TRUE(slot_becomes(ListenerCommand::START_MATCH));
-    ASSERT_TRUE(master.wait_for(1));
-    EXPECT_EQ(master.messages()[0], "3\nstatus\nmain\nmessage end");
-    for (const int fd : idle) {
-        EXPECT_TRUE(still_open(fd));
-        ::close(fd);
+    ASSERT_TRUE(master.wait_for_count(1));
+    EXPECT_EQ(master.messages()[0].text, "3\nstatus\nmain\nmessage end");
+    for (auto& connection : idle) {
+        EXPECT_TRUE(still_open(connection));
+        connection.close();
     }
 }
 
@@ -160,48 +155,35 @@ TEST_F(SharedLan, connections_that_send_nothing_are_closed_after_the_first_byte_
     timing.first_byte_limit_s = 0.3;
     start(timing);
     // As many idle connections as are served at once: the master waits, connected, for a place.
-    std::vector<int> idle;
+    std::vector<testing::MasterConnection> idle;
     for (int i = 0; i < 4; ++i) {
-        int fd = -1;
-        ASSERT_TRUE(testing::eventually(
-            [&] { return (fd = testing::connect_from(kIntruderHost, port_in())) >= 0; }, 1000ms));
-        idle.push_back(fd);
+        idle.push_back(connect_when_listening(port_in(), kIntruderHost, 1000ms));
+        ASSERT_TRUE(idle.back().is_open());
     }
-    const int master_fd = testing::connect_to(port_in());
-    ASSERT_GE(master_fd, 0);
-    testing::send_all(master_fd, "3\nhalt\nmessage end");
-    ::close(master_fd);
+    {
+        const auto from_master = testing::TestRangeMaster::open_connection(port_in());
+        ASSERT_TRUE(from_master.is_open());
+        from_master.send("3\nhalt\nmessage end");
+    }
 
     EXPECT_TRUE(slot_becomes(ListenerCommand::HALT));
     const std::string closed = std::string("no data from ") + kIntruderHost + " within 0.3 s";
     EXPECT_TRUE(testing::eventually([&] { return console.count(closed) == 4; }));
-    for (const int fd : idle) {
-        EXPECT_FALSE(still_open(fd));
-        ::close(fd);
+    for (auto& connection : idle) {
+        EXPECT_FALSE(still_open(connection));
+        connection.close();
     }
 }
 
 // A message for another lane gets no reply, so a master sends the next one at once.
 TEST_F(SharedLan, two_commands_back_to_back_both_arrive) {
     start();
-    ASSERT_TRUE(testing::eventually([&] {
-        const int fd = testing::connect_to(port_in());
-        if (fd >= 0) ::close(fd);
-        return fd >= 0;
-    }));
+    ASSERT_TRUE(connect_when_listening(port_in()).is_open());
     constexpr int kRounds = 50;
     int arrived = 0;
     for (int round = 0; round < kRounds; ++round) {
-        const int other_lane = testing::connect_to(port_in());
-        if (other_lane >= 0) {
-            testing::send_all(other_lane, "7\nstart match\nmessage end");
-            ::close(other_lane);
-        }
-        const int this_lane = testing::connect_to(port_in());
-        if (this_lane >= 0) {
-            testing::send_all(this_lane, "3\nhalt\nmessage end");
-            ::close(this_lane);
-        }
+        testing::TestRangeMaster::open_connection(port_in()).send("7\nstart match\nmessage end");
+        testing::TestRangeMaster::open_connection(port_in()).send("3\nhalt\nmessage end");
         if (testing::eventually(
                 [&] { return mw->listener_command.load() == ListenerCommand::HALT; }, 2000ms)) {
             ++arrived;
@@ -217,13 +199,13 @@ TEST_F(SharedLan, a_second_ping_right_after_the_first_is_answered_too) {
     start();
     // Once the discovery socket is bound, two datagrams 1 ms apart.
     ASSERT_TRUE(testing::eventually([&] {
-        testing::send_datagram(mw->settings.broadcast_port, "ping");
-        return master.wait_for(1, 20ms);
+        master.send_discovery("ping");
+        return master.wait_for_count(1, 20ms);
     }));
     const std::size_t before = answers_once_all_are_in();  // any repeated readiness ping's
-    testing::send_datagram(mw->settings.broadcast_port, "ping");
+    master.send_discovery("ping");
     std::this_thread::sleep_for(1ms);
-    testing::send_datagram(mw->settings.broadcast_port, "ping");
+    master.send_discovery("ping");
     EXPECT_TRUE(testing::eventually([&] { return answers() >= before + 2; }));
     EXPECT_EQ(answers_once_all_are_in(), before + 2);  // and no more than two
 }

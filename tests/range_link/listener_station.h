@@ -25,9 +25,9 @@ class ListenerStation : public ::testing::Test {
         Settings_data settings(dir.data_dir());
         settings.lane = 3;
         settings.allow_ip = true;
-        settings.port_in = free_tcp_port();
-        settings.port_out = master.port();
-        settings.broadcast_port = free_tcp_port(SOCK_DGRAM);
+        settings.port_in = master.port_in();
+        settings.port_out = master.port_out();
+        settings.broadcast_port = master.broadcast_port();
         if (adjust) adjust(settings);
         mw = std::make_unique<MainWindow>(std::move(settings));
         link = std::make_unique<RangeLink>(*mw, ui, &light, timing);
@@ -41,17 +41,20 @@ class ListenerStation : public ::testing::Test {
     bool slot_becomes(ListenerCommand command) {
         return eventually([&] { return mw->listener_command.load() == command; });
     }
-    // Keeps the connection open after sending; returns the descriptor.
-    int open_and_send(const std::string& text) {
-        int fd = -1;
-        eventually([&] { return (fd = connect_to(port_in())) >= 0; });
-        send_all(fd, text);
-        return fd;
+    // Keeps the connection open after sending (the listener may still be starting).
+    MasterConnection open_and_send(const std::string& text) {
+        MasterConnection connection;
+        eventually([&] {
+            connection = TestRangeMaster::open_connection(port_in());
+            return connection.is_open();
+        });
+        connection.send(text);
+        return connection;
     }
 
     ThreadSafeConsole console;
     TempDataDir dir;
-    TestMaster master;
+    TestRangeMaster master;
     QueuePoster ui;
     RecordingLight light;
     std::unique_ptr<MainWindow> mw;

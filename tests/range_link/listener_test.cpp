@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -25,37 +28,37 @@ TEST_F(Listener, command_sets_the_slot_and_the_peer_becomes_the_master) {
 
     // Outside a remote match any host may take the master's place.
     mw->status = AppStatus::PRACTISE;
-    ASSERT_TRUE(testing::send_command(port_in(), "3\nstart match\nmessage end"));
+    ASSERT_TRUE(master.send("3\nstart match\nmessage end"));
     EXPECT_TRUE(slot_becomes(ListenerCommand::START_MATCH));
 
     // The status reply went to the peer's address, not to the configured one.
-    ASSERT_TRUE(master.wait_for(1));
-    EXPECT_EQ(master.messages()[0], "3\nstatus\npractise\nmessage end");
+    ASSERT_TRUE(master.wait_for_count(1));
+    EXPECT_EQ(master.messages()[0].text, "3\nstatus\npractise\nmessage end");
     ui.drain();
     EXPECT_EQ(mw->settings.master_ip_address, "127.0.0.1");
 }
 
 TEST_F(Listener, message_is_handled_at_message_end_or_when_the_master_closes) {
     start();
-    // Closed by "message end" while the connection is still open.
-    const int open_fd = open_and_send("3\nhalt\nmessage end");
+    // Closed by "message end" while the connection is still ended.
+    auto ended = open_and_send("3\nhalt\nmessage end");
     EXPECT_TRUE(slot_becomes(ListenerCommand::HALT));
-    ::close(open_fd);
-    ASSERT_TRUE(master.wait_for(1));
+    ended.close();
+    ASSERT_TRUE(master.wait_for_count(1));
 
     // No "message end" at all: handled once the master closes.
-    ASSERT_TRUE(testing::send_command(port_in(), "3\ncontinue\n"));
+    ASSERT_TRUE(master.send("3\ncontinue\n"));
     EXPECT_TRUE(slot_becomes(ListenerCommand::CONTINUE));
-    ASSERT_TRUE(master.wait_for(2));
+    ASSERT_TRUE(master.wait_for_count(2));
 
     // A line feed after "message end": the text does not end in it, so only the close counts.
     const std::string open_text = "3\nreset\nmessage end\n";
     const std::size_t read_before = link->open_message_bytes();
-    const int fd = open_and_send(open_text);
+    auto connection = open_and_send(open_text);
     ASSERT_TRUE(testing::eventually(
         [&] { return link->open_message_bytes() >= read_before + open_text.size(); }));
     EXPECT_EQ(mw->listener_command.load(), ListenerCommand::CONTINUE);
-    ::close(fd);
+    connection.close();
     EXPECT_TRUE(slot_becomes(ListenerCommand::RESET));
 }
 
@@ -63,23 +66,23 @@ TEST_F(Listener, a_peer_that_never_finishes_loses_its_message_not_the_listener) 
     LinkTiming timing;
     timing.receive_limit_s = 0.3;
     start(timing);
-    const int fd = open_and_send("3\nhalt\n");
+    auto connection = open_and_send("3\nhalt\n");
     EXPECT_TRUE(testing::eventually([&] { return console.contains("not complete"); }));
     EXPECT_EQ(mw->listener_command.load(), ListenerCommand::NOTHING);
 
-    ASSERT_TRUE(testing::send_command(port_in(), "3\nstart sighters\nmessage end"));
+    ASSERT_TRUE(master.send("3\nstart sighters\nmessage end"));
     EXPECT_TRUE(slot_becomes(ListenerCommand::START_SIGHTERS));
-    ::close(fd);
+    connection.close();
 }
 
 TEST_F(Listener, an_oversized_message_is_dropped) {
     start();
-    const int fd = open_and_send("3\nhalt\n" + std::string(70 * 1024, 'x'));
+    auto connection = open_and_send("3\nhalt\n" + std::string(70 * 1024, 'x'));
     EXPECT_TRUE(testing::eventually([&] { return console.contains("longer than 65536"); }));
-    ::close(fd);
+    connection.close();
     EXPECT_EQ(mw->listener_command.load(), ListenerCommand::NOTHING);
 
-    ASSERT_TRUE(testing::send_command(port_in(), "3\nstop match\nmessage end"));
+    ASSERT_TRUE(master.send("3\nstop match\nmessage end"));
     EXPECT_TRUE(slot_becomes(ListenerCommand::STOP_MATCH));
 }
 
@@ -88,8 +91,7 @@ TEST_F(Listener, a_character_split_between_two_chunks_survives) {
     const std::string head = "3\ninit\n";
     // "ö" (C3 B6) straddles the 1024-byte chunk boundary.
     const std::string name = std::string(1023 - head.size(), 'a') + "\xC3\xB6" + "rg";
-    ASSERT_TRUE(
-        testing::send_command(port_in(), head + name + "\nClub\nairrifle\nM\nON\n60\nmessage end"));
+    ASSERT_TRUE(master.send(head + name + "\nClub\nairrifle\nM\nON\n60\nmessage end"));
     ASSERT_TRUE(testing::eventually([&] {
         ui.drain();
         return mw->listener_command.load() == ListenerCommand::START_IP_MATCH;
@@ -99,8 +101,7 @@ TEST_F(Listener, a_character_split_between_two_chunks_survives) {
 
 TEST_F(Listener, invalid_utf8_is_replaced_not_fatal) {
     start();
-    ASSERT_TRUE(testing::send_command(
-        port_in(), "3\ninit\nBad\xFF\xFEname\nClub\nairpistol\nM\nON\n10\nmessage end"));
+    ASSERT_TRUE(master.send("3\ninit\nBad\xFF\xFEname\nClub\nairpistol\nM\nON\n10\nmessage end"));
     ASSERT_TRUE(testing::eventually([&] {
         ui.drain();
         return mw->listener_command.load() == ListenerCommand::START_IP_MATCH;
@@ -114,18 +115,19 @@ TEST_F(Listener, switching_remote_control_off_stops_at_once_and_on_restarts) {
     mw->settings.allow_ip = false;
     link->apply_settings(mw->settings);
     EXPECT_TRUE(testing::eventually([&] { return !mw->listener_running.load(); }, 2000ms));
-    EXPECT_LT(testing::connect_to(port_in()), 0);  // nobody listens any more
+    EXPECT_FALSE(
+        testing::TestRangeMaster::open_connection(port_in()).is_open());  // nobody listens any more
 
     mw->settings.allow_ip = true;
     link->apply_settings(mw->settings);
-    ASSERT_TRUE(testing::send_command(port_in(), "3\nblink\nmessage end"));
+    ASSERT_TRUE(master.send("3\nblink\nmessage end"));
     EXPECT_TRUE(slot_becomes(ListenerCommand::BLINK));
     link->stop();
     EXPECT_FALSE(mw->listener_running.load());
 }
 
 TEST_F(Listener, a_busy_command_port_is_retried_until_it_is_free) {
-    const int port = testing::free_tcp_port();
+    const int port = testing::TestRangeMaster::free_tcp_port();
     const int occupant = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -140,12 +142,16 @@ TEST_F(Listener, a_busy_command_port_is_retried_until_it_is_free) {
     link->apply_settings(mw->settings);
     EXPECT_TRUE(testing::eventually([&] { return console.contains("bind to port"); }));
     ::close(occupant);
-    ASSERT_TRUE(testing::send_command(port, "3\ndebug\nmessage end"));
+    ASSERT_TRUE(testing::eventually([&] {
+        const auto connection = testing::TestRangeMaster::open_connection(port);
+        connection.send("3\ndebug\nmessage end");
+        return connection.is_open();
+    }));
     EXPECT_TRUE(slot_becomes(ListenerCommand::DEBUG));
 }
 
 TEST_F(Listener, a_busy_discovery_port_ends_discovery_but_not_commands) {
-    const int port = testing::free_tcp_port(SOCK_DGRAM);
+    const int port = testing::TestRangeMaster::free_tcp_port(SOCK_DGRAM);
     const int occupant = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -159,7 +165,7 @@ TEST_F(Listener, a_busy_discovery_port_ends_discovery_but_not_commands) {
     link->apply_settings(mw->settings);
     EXPECT_TRUE(testing::eventually(
         [&] { return console.contains("bind to port " + std::to_string(port)); }));
-    ASSERT_TRUE(testing::send_command(port_in(), "3\nack\nmessage end"));
+    ASSERT_TRUE(master.send("3\nack\nmessage end"));
     EXPECT_TRUE(slot_becomes(ListenerCommand::ACK));
     ::close(occupant);
 }
@@ -168,10 +174,10 @@ TEST_F(Listener, any_datagram_makes_its_sender_the_master_and_gets_a_call_in) {
     start();
     // The discovery socket may not be bound yet: repeat until the master hears the call-in.
     ASSERT_TRUE(testing::eventually([&] {
-        testing::send_datagram(mw->settings.broadcast_port, "hello from the range\x1b[2J");
-        return master.wait_for(1, 50ms);
+        master.send_discovery("hello from the range\x1b[2J");
+        return master.wait_for_count(1, 50ms);
     }));
-    EXPECT_EQ(master.messages()[0], "3\ncall in\nmessage end");
+    EXPECT_EQ(master.messages()[0].text, "3\ncall in\nmessage end");
     // Printed, but an escape sequence cannot reach the console.
     EXPECT_TRUE(console.contains("hello from the range\xEF\xBF\xBD[2J"));
     EXPECT_FALSE(console.contains("\x1b"));

@@ -16,24 +16,25 @@ TEST_F(WaitingConnection, closed_before_its_place_came_free_keeps_its_message_an
     LinkTiming timing;
     timing.first_byte_limit_s = 0.5;
     start(timing, [](Settings_data& s) { s.master_ip_address = "192.0.2.1"; });
-    std::vector<int> idle;
+    std::vector<testing::MasterConnection> idle;
     for (int i = 0; i < 4; ++i) {
-        int fd = -1;
-        ASSERT_TRUE(
-            testing::eventually([&] { return (fd = testing::connect_to(port_in())) >= 0; }));
-        idle.push_back(fd);
+        idle.push_back(testing::MasterConnection{});
+        ASSERT_TRUE(testing::eventually([&] {
+            idle.back() = testing::TestRangeMaster::open_connection(port_in());
+            return idle.back().is_open();
+        }));
     }
     // Sent and closed while every place is taken.
-    ASSERT_TRUE(testing::send_command(port_in(), "3\nhalt\nmessage end"));
+    ASSERT_TRUE(master.send("3\nhalt\nmessage end"));
     EXPECT_EQ(mw->listener_command.load(), ListenerCommand::NOTHING);
 
     EXPECT_TRUE(slot_becomes(ListenerCommand::HALT));
     // Its status reply went back to its sender, which became the master.
-    ASSERT_TRUE(master.wait_for(1));
-    EXPECT_EQ(master.messages()[0], "3\nstatus\nmain\nmessage end");
+    ASSERT_TRUE(master.wait_for_count(1));
+    EXPECT_EQ(master.messages()[0].text, "3\nstatus\nmain\nmessage end");
     ui.drain();
     EXPECT_EQ(mw->settings.master_ip_address, testing::kMasterHost);
-    for (const int fd : idle) ::close(fd);
+    for (auto& connection : idle) connection.close();
 }
 
 }  // namespace

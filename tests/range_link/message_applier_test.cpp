@@ -20,7 +20,7 @@ class Applier : public ::testing::Test {
         Settings_data settings(dir.data_dir());
         settings.lane = 3;
         settings.master_ip_address = "127.0.0.1";
-        settings.port_out = master.port();
+        settings.port_out = master.port_out();
         mw = std::make_unique<MainWindow>(std::move(settings));
         link = std::make_unique<RangeLink>(*mw, ui, &light);
         settings_copy_into_link();
@@ -38,7 +38,7 @@ class Applier : public ::testing::Test {
     }
 
     testing::TempDataDir dir;
-    testing::TestMaster master;
+    testing::TestRangeMaster master;
     testing::QueuePoster ui;
     testing::RecordingLight light;
     testing::FixedShots session;
@@ -56,8 +56,8 @@ TEST_F(Applier, command_goes_into_the_slot_and_a_status_follows_a_second_later) 
     ASSERT_EQ(waits.size(), 2u);
     EXPECT_DOUBLE_EQ(waits[0], 1.0);
     EXPECT_DOUBLE_EQ(waits[1], 0.3);
-    ASSERT_TRUE(master.wait_for(1));
-    EXPECT_EQ(master.messages(),
+    ASSERT_TRUE(master.wait_for_count(1));
+    EXPECT_EQ(master.texts(),
               std::vector<std::string>{"3\nstatus\nip_match_wait_start\nmessage end"});
 }
 
@@ -73,7 +73,7 @@ TEST_F(Applier, wrong_lane_does_nothing_and_replies_nothing) {
     EXPECT_TRUE(console.contains("wrong lane, abandon..."));
     EXPECT_EQ(mw->listener_command.load(), ListenerCommand::NOTHING);
     EXPECT_TRUE(waits.empty());
-    EXPECT_FALSE(master.wait_for(1, std::chrono::milliseconds(200)));
+    EXPECT_FALSE(master.wait_for_count(1, std::chrono::milliseconds(200)));
 }
 
 TEST_F(Applier, ping_calls_in_then_acks_then_reports_status) {
@@ -83,8 +83,8 @@ TEST_F(Applier, ping_calls_in_then_acks_then_reports_status) {
     EXPECT_DOUBLE_EQ(waits[0], 0.15);
     EXPECT_DOUBLE_EQ(waits[1], 1.0);
     EXPECT_DOUBLE_EQ(waits[2], 0.3);
-    ASSERT_TRUE(master.wait_for(2));
-    const auto messages = master.messages();
+    ASSERT_TRUE(master.wait_for_count(2));
+    const auto messages = master.texts();
     EXPECT_EQ(messages[0], "3\ncall in\nmessage end");
     EXPECT_EQ(messages[1], "3\nstatus\nmain\nmessage end");
 }
@@ -97,8 +97,8 @@ TEST_F(Applier, status_query_reports_the_state_at_the_moment_of_sending) {
         if (++wait_count == 2) mw->status = AppStatus::IP_MATCH_WAIT_START;
     };
     handle_message(*link, "3\nstatus?\nmessage end");
-    ASSERT_TRUE(master.wait_for(2));
-    EXPECT_EQ(master.messages(),
+    ASSERT_TRUE(master.wait_for_count(2));
+    EXPECT_EQ(master.texts(),
               (std::vector<std::string>{"3\nstatus\nip_match_sighters\nmessage end",
                                         "3\nstatus\nip_match_wait_start\nmessage end"}));
 }
@@ -120,7 +120,7 @@ TEST_F(Applier, init_is_stored_on_the_ui_thread_before_the_match_opens) {
     EXPECT_EQ(mw->discipline, "airrifle");
     EXPECT_FALSE(mw->settings.airrifle_decimals);
     EXPECT_EQ(mw->listener_command.load(), ListenerCommand::START_IP_MATCH);
-    ASSERT_TRUE(master.wait_for(1));  // the final status
+    ASSERT_TRUE(master.wait_for_count(1));  // the final status
 
     // Not saved: the file still has the old name.
     EXPECT_EQ(Settings_data(dir.data_dir()).shooter_name, "John Shooter");
@@ -199,7 +199,7 @@ TEST_F(Applier, bad_init_stores_nothing_and_sends_no_final_status) {
     EXPECT_EQ(ui.pending(), 0u);
     EXPECT_EQ(mw->listener_command.load(), ListenerCommand::NOTHING);
     EXPECT_TRUE(waits.empty());
-    EXPECT_FALSE(master.wait_for(1, std::chrono::milliseconds(200)));
+    EXPECT_FALSE(master.wait_for_count(1, std::chrono::milliseconds(200)));
 }
 
 TEST_F(Applier, light_reaches_the_target_through_the_ui_thread) {
@@ -214,7 +214,7 @@ TEST_F(Applier, light_reaches_the_target_through_the_ui_thread) {
     EXPECT_EQ(light.sent, std::vector<int>{128});
     EXPECT_EQ(light.threads, std::vector<std::thread::id>{ui_id});
     EXPECT_EQ(mw->settings.brightness, 128);
-    ASSERT_TRUE(master.wait_for(1));
+    ASSERT_TRUE(master.wait_for_count(1));
 }
 
 TEST_F(Applier, light_out_of_range_sends_nothing_and_no_status) {
@@ -223,7 +223,7 @@ TEST_F(Applier, light_out_of_range_sends_nothing_and_no_status) {
     }
     EXPECT_EQ(ui.drain(), 0);
     EXPECT_TRUE(light.sent.empty());
-    EXPECT_FALSE(master.wait_for(1, std::chrono::milliseconds(200)));
+    EXPECT_FALSE(master.wait_for_count(1, std::chrono::milliseconds(200)));
 }
 
 TEST_F(Applier, all_shots_reply_reads_one_snapshot_of_the_session) {
@@ -231,15 +231,15 @@ TEST_F(Applier, all_shots_reply_reads_one_snapshot_of_the_session) {
         {10.4, std::array{-3.24, 41.06}}, {0.0, std::nullopt}, {9.7, std::array{1.0, 2.0}}};
     handle_message(*link, "3\nsend all shots\nmessage end");
     EXPECT_DOUBLE_EQ(waits.at(0), 0.6);
-    ASSERT_TRUE(master.wait_for(2));
-    EXPECT_EQ(master.messages()[0],
+    ASSERT_TRUE(master.wait_for_count(2));
+    EXPECT_EQ(master.texts()[0],
               "3\nall shots\n10.4\n-3.2\n41.1\n0.0\n-3.2\n41.1\n9.7\n1.0\n2.0\nmessage end");
 }
 
 TEST_F(Applier, failed_all_shots_reply_ends_the_message_without_status) {
     testing::ConsoleCapture console;
     Settings_data nowhere = mw->settings;
-    nowhere.port_out = testing::free_tcp_port();
+    nowhere.port_out = testing::TestRangeMaster::free_tcp_port();
     link->apply_settings(nowhere);
     handle_message(*link, "3\nsend all shots\nmessage end");
     ASSERT_EQ(waits.size(), 1u);  // no 1 s wait for a final status
@@ -249,7 +249,7 @@ TEST_F(Applier, failed_all_shots_reply_ends_the_message_without_status) {
 
 TEST_F(Applier, failed_call_in_still_acks_and_reports_status) {
     Settings_data nowhere = mw->settings;
-    nowhere.port_out = testing::free_tcp_port();
+    nowhere.port_out = testing::TestRangeMaster::free_tcp_port();
     link->apply_settings(nowhere);
     testing::ConsoleCapture console;
     handle_message(*link, "3\nping\nmessage end");
@@ -260,8 +260,8 @@ TEST_F(Applier, failed_call_in_still_acks_and_reports_status) {
 TEST_F(Applier, no_open_session_lists_no_shots) {
     link->shots().set_source(nullptr);
     handle_message(*link, "3\nsend all shots\nmessage end");
-    ASSERT_TRUE(master.wait_for(1));
-    EXPECT_EQ(master.messages()[0], "3\nall shots\nmessage end");
+    ASSERT_TRUE(master.wait_for_count(1));
+    EXPECT_EQ(master.texts()[0], "3\nall shots\nmessage end");
 }
 
 }  // namespace

@@ -271,13 +271,13 @@ TEST(ParseMessageFuzz, only_messages_for_this_lane_have_effects) {
 TEST(ParseMessageFuzz, a_message_for_another_lane_changes_nothing_and_is_not_answered) {
     testing::TempDataDir dir;
     testing::ThreadSafeConsole console;
-    testing::TestMaster master;
+    testing::TestRangeMaster master;
     testing::QueuePoster ui;
     testing::RecordingLight light;
     Settings_data settings(dir.data_dir());
     settings.lane = kLane;
     settings.master_ip_address = "127.0.0.1";
-    settings.port_out = master.port();
+    settings.port_out = master.port_out();
     settings.allow_ip = false;  // no listener threads: handle_message is called directly
     MainWindow mw(std::move(settings));
     RangeLink link(mw, ui, &light);
@@ -302,7 +302,7 @@ TEST(ParseMessageFuzz, a_message_for_another_lane_changes_nothing_and_is_not_ans
     }
     EXPECT_GT(others, 1000);
     EXPECT_TRUE(light.sent.empty());
-    EXPECT_FALSE(master.wait_for(1, std::chrono::milliseconds(200)));
+    EXPECT_FALSE(master.wait_for_count(1, std::chrono::milliseconds(200)));
     EXPECT_EQ(mw.settings.shooter_name, Settings_data(dir.data_dir()).shooter_name);
 }
 
@@ -317,7 +317,7 @@ TEST(ParseMessageFuzz, mutated_messages_for_this_lane_are_applied_without_failur
     Settings_data settings(dir.data_dir());
     settings.lane = kLane;
     settings.master_ip_address = "127.0.0.1";
-    settings.port_out = testing::free_tcp_port();
+    settings.port_out = testing::TestRangeMaster::free_tcp_port();
     settings.allow_ip = false;  // no listener threads: handle_message is called directly
     MainWindow mw(std::move(settings));
     RangeLink link(mw, ui, &light);

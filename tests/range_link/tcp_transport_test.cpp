@@ -1,6 +1,9 @@
 #include "range_link/tcp_transport.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -17,7 +20,9 @@ using namespace std::chrono_literals;
 struct UnansweringMaster {
     UnansweringMaster() {
         listen_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = testing::ipv4(testing::kMasterHost, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
         socklen_t length = sizeof address;
         ::getsockname(listen_fd, reinterpret_cast<sockaddr*>(&address), &length);
@@ -63,16 +68,16 @@ TEST(SendText, a_stop_raised_before_the_send_ends_it_at_once) {
 }
 
 TEST(SendText, only_a_dotted_ipv4_address_and_a_valid_port_are_taken) {
-    testing::TestMaster master;
+    testing::TestRangeMaster master;
     for (const char* address : {"127.1", " 127.0.0.1", "127.0.0.01", "::1", "localhost", ""}) {
         SCOPED_TRACE(address);
-        EXPECT_THROW(net::send_text(address, master.port(), "x", 1), net::NetworkError);
+        EXPECT_THROW(net::send_text(address, master.port_out(), "x", 1), net::NetworkError);
     }
     EXPECT_THROW(net::send_text(testing::kMasterHost, 0, "x", 1), net::NetworkError);
     EXPECT_THROW(net::send_text(testing::kMasterHost, 65536, "x", 1), net::NetworkError);
-    net::send_text(testing::kMasterHost, master.port(), "3\nstatus\nmain\nmessage end", 1);
-    ASSERT_TRUE(master.wait_for(1));
-    EXPECT_EQ(master.messages()[0], "3\nstatus\nmain\nmessage end");
+    net::send_text(testing::kMasterHost, master.port_out(), "3\nstatus\nmain\nmessage end", 1);
+    ASSERT_TRUE(master.wait_for_count(1));
+    EXPECT_EQ(master.texts()[0], "3\nstatus\nmain\nmessage end");
 }
 
 }  // namespace

@@ -13,15 +13,15 @@ namespace halvik {
 namespace {
 
 TEST(Uploads, shot_message_reaches_the_master) {
-    testing::TestMaster master;
-    send_shot_data_to_server("127.0.0.1", master.port(), 2, "10.4", 5, {-3.24, 41.06});
-    ASSERT_TRUE(master.wait_for(1));
-    EXPECT_EQ(master.messages()[0], "2\nshot\n10.4\n5\n-3.2\n41.1\nmessage end");
+    testing::TestRangeMaster master;
+    send_shot_data_to_server("127.0.0.1", master.port_out(), 2, "10.4", 5, {-3.24, 41.06});
+    ASSERT_TRUE(master.wait_for_count(1));
+    EXPECT_EQ(master.texts()[0], "2\nshot\n10.4\n5\n-3.2\n41.1\nmessage end");
 }
 
 TEST(Uploads, refused_connection_is_reported_on_the_console_only) {
     testing::ConsoleCapture console;
-    const int port = testing::free_tcp_port();
+    const int port = testing::TestRangeMaster::free_tcp_port();
     send_shot_data_to_server("127.0.0.1", port, 2, "10.4", 5, {0, 0});
     EXPECT_TRUE(console.contains("Connection to 127.0.0.1 failed, unable to send shot data"));
     send_note_to_server("127.0.0.1", port, 2, "match started");
@@ -31,15 +31,16 @@ TEST(Uploads, refused_connection_is_reported_on_the_console_only) {
 }
 
 TEST(Uploads, uploader_sends_shots_and_notes_from_threads_of_their_own) {
-    testing::TestMaster master;
+    testing::TestRangeMaster master;
     {
         BackgroundThreads threads;
         RangeShotUploader uploader(threads);
-        uploader.send_shot_data_to_server({"127.0.0.1", master.port(), 4, "0.0", 7, {5.0, 6.0}});
-        uploader.send_note_to_server("127.0.0.1", master.port(), 4, "sighters started");
+        uploader.send_shot_data_to_server(
+            {"127.0.0.1", master.port_out(), 4, "0.0", 7, {5.0, 6.0}});
+        uploader.send_note_to_server("127.0.0.1", master.port_out(), 4, "sighters started");
     }  // joins the senders
-    ASSERT_TRUE(master.wait_for(2));
-    auto messages = master.messages();
+    ASSERT_TRUE(master.wait_for_count(2));
+    auto messages = master.texts();
     std::sort(messages.begin(), messages.end());  // uploads are not ordered among themselves
     EXPECT_EQ(messages[0], "4\nshot\n0.0\n7\n5.0\n6.0\nmessage end");
     EXPECT_EQ(messages[1], "4\nsighters started\nmessage end");

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace halvik::testing {
 namespace {
@@ -39,10 +40,24 @@ int bound_port(int fd) {
     return ntohs(address.sin_port);
 }
 
-// A port of the given socket type on 127.0.0.1 that nothing holds right now.
+// A socket of the type bound to source (any port); unbound when source is empty.
+int socket_from(const std::string& source, int type) {
+    const int fd = ::socket(AF_INET, type, 0);
+    if (!source.empty()) {
+        const sockaddr_in local = at(source, 0);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            ::close(fd);
+            throw std::runtime_error("cannot send from " + source);
+        }
+    }
+    return fd;
+}
+
+// A port of the given socket type that nothing holds right now on any local address.
 int free_port(int type) {
     const int fd = ::socket(AF_INET, type, 0);
     sockaddr_in address = loopback(0);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         throw std::runtime_error("no free loopback port");
     }
@@ -77,10 +92,16 @@ TestRangeMaster::TestRangeMaster(const MasterEndpoints& where) : address_(where.
     listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     const int yes = 1;
     ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address = at(address_, where.port_out);
-    if (listen_fd_ < 0 ||
-        ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listen_fd_, 64) != 0) {
+    // A port picked free on every local address, so that a second master may take the same port
+    // at another address; another process may take it meanwhile, so a few are tried.
+    bool bound = false;
+    for (int attempt = 0; listen_fd_ >= 0 && !bound && attempt < 5; ++attempt) {
+        sockaddr_in address =
+            at(address_, where.port_out != 0 ? where.port_out : free_port(SOCK_STREAM));
+        bound = ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (where.port_out != 0) break;
+    }
+    if (!bound || ::listen(listen_fd_, 64) != 0) {
         throw std::runtime_error("test range master cannot listen on " + address_);
     }
     port_out_ = bound_port(listen_fd_);
@@ -98,8 +119,42 @@ TestRangeMaster::~TestRangeMaster() {
     ::close(listen_fd_);
 }
 
-int TestRangeMaster::free_tcp_port() {
-    return free_port(SOCK_STREAM);
+MasterConnection::MasterConnection(MasterConnection&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)) {}
+
+MasterConnection& MasterConnection::operator=(MasterConnection&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void MasterConnection::send(const std::string& bytes) const {
+    std::size_t sent = 0;
+    while (fd_ >= 0 && sent < bytes.size()) {
+        const auto n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+void MasterConnection::close() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+int TestRangeMaster::free_tcp_port(int type) {
+    return free_port(type);
+}
+
+MasterConnection TestRangeMaster::open_connection(int port, const std::string& source) {
+    const int fd = socket_from(source, SOCK_STREAM);
+    const sockaddr_in address = loopback(port);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return MasterConnection{};
+    }
+    return MasterConnection{fd};
 }
 
 void TestRangeMaster::configure(Settings_data& settings) const {
@@ -123,12 +178,12 @@ bool TestRangeMaster::send(const std::string& bytes, std::chrono::milliseconds l
 }
 
 bool TestRangeMaster::send_to(const std::string& station_address, const std::string& bytes,
-                              std::chrono::milliseconds limit,
-                              const std::function<void()>& between) {
+                              std::chrono::milliseconds limit, const std::function<void()>& between,
+                              const std::string& source) {
     std::size_t sent = 0;
     const bool connected = eventually(
         [&] {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            const int fd = socket_from(source, SOCK_STREAM);
             sockaddr_in address = at(station_address, port_in_);
             if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
                 ::close(fd);
@@ -150,8 +205,9 @@ void TestRangeMaster::send_discovery(const std::string& payload) const {
     send_discovery_to("127.0.0.1", payload);
 }
 
-void TestRangeMaster::send_discovery_to(const std::string& host, const std::string& payload) const {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+void TestRangeMaster::send_discovery_to(const std::string& host, const std::string& payload,
+                                        const std::string& source) const {
+    const int fd = socket_from(source, SOCK_DGRAM);
     const int yes = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes);
     sockaddr_in address = at(host, broadcast_port_);
@@ -163,6 +219,14 @@ void TestRangeMaster::send_discovery_to(const std::string& host, const std::stri
 std::vector<MasterMessage> TestRangeMaster::messages() const {
     std::lock_guard lock(mutex_);
     return messages_;
+}
+
+std::vector<std::string> TestRangeMaster::texts() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> result;
+    result.reserve(messages_.size());
+    for (const auto& m : messages_) result.push_back(m.text);
+    return result;
 }
 
 std::size_t TestRangeMaster::count() const {
