@@ -105,7 +105,7 @@ void send_bad_input(const std::string& netns, const std::string& range_address) 
 std::unique_ptr<NamespacedProcess> start_range(const RangeNamespaces& range,
                                                const std::filesystem::path& root,
                                                const std::string& output) {
-    auto process = std::make_unique<NamespacedProcess>(ProcessSpec{
+    auto process = std::make_unique<NamespacedProcess>(LaunchPlan{
         range.master_netns(),
         {built_executable("tools/range/halvik-range").string(), "--headless", "--data-dir",
          (root / "range").string(), "--discovery-address", range.broadcast_address()},

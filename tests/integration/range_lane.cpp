@@ -13,7 +13,7 @@
 namespace halvik::testing {
 namespace {
 
-ProcessSpec target_spec(int lane, const std::string& netns, const std::filesystem::path& folder) {
+LaunchPlan target_plan(int lane, const std::string& netns, const std::filesystem::path& folder) {
     return {netns,
             {built_executable("tools/target-sim/halvik-target-sim").string(), "--path-file",
              (folder / "target-pty").string(), "--log", (folder / "target.log").string(), "--seed",
@@ -23,7 +23,7 @@ ProcessSpec target_spec(int lane, const std::string& netns, const std::filesyste
             true};
 }
 
-ProcessSpec station_spec(const std::string& netns, const std::filesystem::path& folder) {
+LaunchPlan station_plan(const std::string& netns, const std::filesystem::path& folder) {
     return {netns,
             // A lane's start command: a station killed mid-match resumes its session unasked.
             {built_executable("src/app/halvik-scoring").string(), "--unfinished-session=resume"},
@@ -40,8 +40,8 @@ ProcessSpec station_spec(const std::string& netns, const std::filesystem::path& 
 RangeLane::RangeLane(int lane, const std::string& netns, std::filesystem::path folder)
     : lane_(lane),
       folder_(std::move(folder)),
-      target_(target_spec(lane, netns, folder_)),
-      station_(station_spec(netns, folder_)) {
+      target_(target_plan(lane, netns, folder_)),
+      station_(station_plan(netns, folder_)) {
     std::filesystem::create_directories(data_dir());
     std::filesystem::create_directories(folder_ / "home");
     std::filesystem::create_directories(folder_ / "runtime");

@@ -62,7 +62,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
-NamespacedProcess::NamespacedProcess(ProcessSpec spec) : spec_(std::move(spec)) {}
+NamespacedProcess::NamespacedProcess(LaunchPlan plan) : plan_(std::move(plan)) {}
 
 NamespacedProcess::~NamespacedProcess() {
     if (pid_ > 0) stop(std::chrono::seconds(2));
@@ -70,29 +70,29 @@ NamespacedProcess::~NamespacedProcess() {
 }
 
 void NamespacedProcess::start() {
-    if (pid_ > 0 && running()) throw std::runtime_error(spec_.argv.at(0) + " already runs");
+    if (pid_ > 0 && running()) throw std::runtime_error(plan_.argv.at(0) + " already runs");
     if (input_fd_ >= 0) ::close(input_fd_);
     input_fd_ = -1;
-    std::vector<std::string> args = spec_.argv;
-    std::vector<std::string> env = merged_environment(spec_.environment);
+    std::vector<std::string> args = plan_.argv;
+    std::vector<std::string> env = merged_environment(plan_.environment);
     auto argv = pointers(args);
     auto envp = pointers(env);
 
     int netns_fd = -1;
-    if (!spec_.netns.empty()) {
-        const std::string path = "/run/netns/" + spec_.netns;
+    if (!plan_.netns.empty()) {
+        const std::string path = "/run/netns/" + plan_.netns;
         netns_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (netns_fd < 0)
             throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
     }
     const int output_fd =
-        ::open(spec_.output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        ::open(plan_.output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     int pipe_fds[2] = {-1, -1};
-    if (output_fd < 0 || (spec_.with_input && ::pipe2(pipe_fds, O_CLOEXEC) != 0)) {
+    if (output_fd < 0 || (plan_.with_input && ::pipe2(pipe_fds, O_CLOEXEC) != 0)) {
         const std::string why = std::strerror(errno);
         if (netns_fd >= 0) ::close(netns_fd);
         if (output_fd >= 0) ::close(output_fd);
-        throw std::runtime_error("cannot start " + spec_.argv.at(0) + ": " + why);
+        throw std::runtime_error("cannot start " + plan_.argv.at(0) + ": " + why);
     }
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
@@ -186,7 +186,7 @@ void NamespacedProcess::close_input() {
 }
 
 std::string NamespacedProcess::output_text() const {
-    std::ifstream in(spec_.output, std::ios::binary);
+    std::ifstream in(plan_.output, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

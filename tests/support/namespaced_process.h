@@ -14,7 +14,7 @@
 
 namespace halvik::testing {
 
-struct ProcessSpec {
+struct LaunchPlan {
     std::string netns;              // a name under /run/netns; empty: the test's own namespace
     std::vector<std::string> argv;  // argv[0] is the executable's path
     std::vector<std::pair<std::string, std::string>> environment;  // added to the test's own
@@ -24,7 +24,7 @@ struct ProcessSpec {
 
 class NamespacedProcess {
   public:
-    explicit NamespacedProcess(ProcessSpec spec);
+    explicit NamespacedProcess(LaunchPlan plan);
     ~NamespacedProcess();
     NamespacedProcess(const NamespacedProcess&) = delete;
     NamespacedProcess& operator=(const NamespacedProcess&) = delete;
@@ -49,12 +49,12 @@ class NamespacedProcess {
     // Closes its standard input: the end of its input.
     void close_input();
     std::string output_text() const;
-    const ProcessSpec& spec() const { return spec_; }
+    const LaunchPlan& plan() const { return plan_; }
 
   private:
     bool reap(bool wait);
 
-    ProcessSpec spec_;
+    LaunchPlan plan_;
     pid_t pid_ = -1;
     int input_fd_ = -1;
     int exit_status_ = -1;
