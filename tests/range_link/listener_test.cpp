@@ -12,6 +12,7 @@
 #include "range_link/listener_station.h"
 #include "range_link/range_fakes.h"
 #include "range_link/range_link.h"
+#include "range_link/stuck_master.h"
 #include "support/temp_data_dir.h"
 
 namespace halvik {
@@ -191,52 +192,10 @@ TEST_F(Listener, any_datagram_makes_its_sender_the_master_and_gets_a_call_in) {
 namespace halvik {
 namespace {
 
-// A master whose accept queue is full: a connection to it neither succeeds nor fails.
-struct StuckMaster {
-    StuckMaster() {
-        listen_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(listen_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        ::listen(listen_fd, 0);
-        for (int i = 0; i < 4; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            fillers.push_back(fd);
-        }
-    }
-    ~StuckMaster() {
-        for (int fd : fillers) ::close(fd);
-        ::close(listen_fd);
-    }
-    // The IPv4 TCP sockets of this machine whose far end is this master's port (Linux).
-    int connections_to_it() const {
-        std::ifstream table("/proc/net/tcp");
-        std::string line;
-        std::getline(table, line);  // the heading
-        int n = 0;
-        while (std::getline(table, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote;
-            fields >> slot >> local >> remote;
-            const auto colon = remote.find(':');
-            if (colon != std::string::npos &&
-                std::stoi(remote.substr(colon + 1), nullptr, 16) == port)
-                ++n;
-        }
-        return n;
-    }
-    int listen_fd = -1;
-    int port = 0;
-    std::vector<int> fillers;
-};
-
 TEST_F(Listener, stopping_interrupts_a_reply_that_cannot_connect) {
-    StuckMaster stuck;
+    testing::StuckMaster stuck;
+    // Counted before the link knows the master: naming it may already start a call-in.
+    const int connections_before = stuck.connections_to_it();
     start();
     Settings_data settings = mw->settings;
     settings.port_out = stuck.port;
@@ -244,7 +203,6 @@ TEST_F(Listener, stopping_interrupts_a_reply_that_cannot_connect) {
     link->set_master_address("127.0.0.1");
 
     std::atomic<bool> handled{false};
-    const int connections_before = stuck.connections_to_it();
     std::thread handler([&] {
         handle_message(*link, "3\nping\nmessage end");
         handled = true;

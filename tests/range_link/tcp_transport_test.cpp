@@ -10,41 +10,15 @@
 #include <vector>
 
 #include "range_link/range_fakes.h"
+#include "range_link/stuck_master.h"
 
 namespace halvik {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A master whose accept queue is full: a connection to it neither succeeds nor fails.
-struct UnansweringMaster {
-    UnansweringMaster() {
-        listen_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(listen_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        ::listen(listen_fd, 0);
-        for (int i = 0; i < 4; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            fillers.push_back(fd);
-        }
-    }
-    ~UnansweringMaster() {
-        for (int fd : fillers) ::close(fd);
-        ::close(listen_fd);
-    }
-    int listen_fd = -1;
-    int port = 0;
-    std::vector<int> fillers;
-};
-
 TEST(SendText, a_stop_raised_before_the_send_ends_it_at_once) {
-    UnansweringMaster master;
+    testing::StuckMaster master;
     net::StopSignal stop;
     stop.raise();
     const auto start = std::chrono::steady_clock::now();
